@@ -1,0 +1,131 @@
+#pragma once
+// Timed sequences: C++20 coroutines owned by a component.
+//
+//   engine::Sequence Blink() {
+//       co_await engine::WaitSeconds{0.5f};   // scaled game time
+//       co_await engine::WaitRealSeconds{1};  // unscaled time
+//       co_await engine::NextFrame{};
+//       co_await engine::WaitUntil{[&] { return ready; }};
+//       co_await OtherSequence();             // runs it to its end (stopped with this one)
+//   }
+//   handle = StartSequence(Blink());
+//
+// Starting runs the body at once up to its first suspension. Stopping marks it
+// finished; code after the stop call runs on to the next suspension, where the
+// frame is destroyed. A frame is never destroyed while it is executing.
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+
+namespace engine {
+
+class SequenceScheduler;
+struct SequenceRecord;
+
+struct WaitSeconds {
+    float seconds;
+};
+struct WaitRealSeconds {
+    float seconds;
+};
+struct NextFrame {};
+struct WaitUntil {
+    std::function<bool()> condition;
+};
+struct WaitWhile {
+    std::function<bool()> condition;
+};
+
+// Identifies a started sequence; reads as finished once it ended or was stopped.
+class SequenceHandle {
+public:
+    SequenceHandle() = default;
+    explicit SequenceHandle(uint64_t id) : id_(id) {}
+    uint64_t id() const { return id_; }
+    bool valid() const { return id_ != 0; }
+    // True while the sequence has neither ended nor been stopped.
+    bool IsRunning() const;
+    bool operator==(const SequenceHandle&) const = default;
+
+private:
+    uint64_t id_ = 0;
+};
+
+class Sequence {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct FinalAwaiter {
+        bool await_ready() noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Handle h) noexcept;
+        void await_resume() noexcept {}
+    };
+
+    struct promise_type {
+        SequenceRecord* record = nullptr;
+        std::coroutine_handle<> continuation;  // parent sequence awaiting this one
+        std::exception_ptr exception;
+
+        Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { exception = std::current_exception(); }
+
+        struct WaitAwaiter {
+            int kind;
+            double amount;
+            std::function<bool()> condition;
+            uint64_t other;
+            bool await_ready() const noexcept { return false; }
+            void await_suspend(Handle h) const;
+            void await_resume() const noexcept {}
+        };
+        WaitAwaiter await_transform(WaitSeconds w) { return {1, w.seconds, {}, 0}; }
+        WaitAwaiter await_transform(WaitRealSeconds w) { return {2, w.seconds, {}, 0}; }
+        WaitAwaiter await_transform(NextFrame) { return {3, 0, {}, 0}; }
+        WaitAwaiter await_transform(WaitUntil w) { return {4, 0, std::move(w.condition), 0}; }
+        WaitAwaiter await_transform(WaitWhile w) {
+            auto c = std::move(w.condition);
+            return {4, 0, [c] { return !c(); }, 0};
+        }
+        // Waits for an independently started sequence to end.
+        WaitAwaiter await_transform(SequenceHandle h) { return {5, 0, {}, h.id()}; }
+
+        struct ChildAwaiter {
+            Sequence child;
+            bool await_ready() const noexcept { return !child.handle_; }
+            std::coroutine_handle<> await_suspend(Handle parent);
+            void await_resume();
+        };
+        ChildAwaiter await_transform(Sequence child) { return {std::move(child)}; }
+    };
+
+    Sequence() = default;
+    Sequence(Sequence&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
+    Sequence& operator=(Sequence&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            handle_ = std::exchange(o.handle_, {});
+        }
+        return *this;
+    }
+    Sequence(const Sequence&) = delete;
+    ~Sequence() { Reset(); }
+
+    Handle Release() { return std::exchange(handle_, {}); }
+
+private:
+    explicit Sequence(Handle h) : handle_(h) {}
+    void Reset() {
+        if (handle_) handle_.destroy();
+        handle_ = {};
+    }
+    Handle handle_;
+};
+
+}  // namespace engine
