@@ -9,7 +9,7 @@
 namespace engine {
 
 struct FlagInfo {
-    std::string name;  // "--screenshot"
+    std::string name;       // "--screenshot"
     std::string valueName;  // "FILE"; empty for a switch
     std::string help;
 };

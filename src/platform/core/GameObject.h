@@ -53,50 +53,21 @@ public:
     SceneRecord* scene() const;
 
     template <class T, class... Args>
-    T* AddComponent(Args&&... args) {
-        static_assert(std::is_base_of_v<Component, T>);
-        auto c = std::make_unique<T>(std::forward<Args>(args)...);
-        T* raw = c.get();
-        Attach(std::move(c));
-        return raw;
-    }
+    T* AddComponent(Args&&... args);
     // Creates a component of a registered type (as scene data does).
     Component* AddComponent(const TypeInfo& type);
 
     template <class T>
-    T* GetComponent() const {
-        for (auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get()); p && c->IsAlive()) return p;
-        return nullptr;
-    }
+    T* GetComponent() const;
     template <class T>
-    std::vector<T*> GetComponents() const {
-        std::vector<T*> out;
-        for (auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get()); p && c->IsAlive()) out.push_back(p);
-        return out;
-    }
+    std::vector<T*> GetComponents() const;
     // Depth first, this object included.
     template <class T>
-    T* GetComponentInChildren(bool includeInactive = false) const {
-        if (!includeInactive && !activeInHierarchy_) return nullptr;
-        if (auto* p = GetComponent<T>()) return p;
-        for (auto* ch : children_)
-            if (auto* p = ch->GetComponentInChildren<T>(includeInactive)) return p;
-        return nullptr;
-    }
+    T* GetComponentInChildren(bool includeInactive = false) const;
     template <class T>
-    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
-        std::vector<T*> out;
-        CollectInChildren<T>(out, includeInactive);
-        return out;
-    }
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
     template <class T>
-    T* GetComponentInParent() const {
-        for (const GameObject* o = this; o; o = o->parent_)
-            if (auto* p = o->GetComponent<T>()) return p;
-        return nullptr;
-    }
+    T* GetComponentInParent() const;
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
 private:
@@ -104,14 +75,11 @@ private:
     friend class Component;
     friend class Transform;
     template <class T>
-    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
-        if (!includeInactive && !activeInHierarchy_) return;
-        for (auto& c : components_)
-            if (auto* p = dynamic_cast<T*>(c.get()); p && c->IsAlive()) out.push_back(p);
-        for (auto* ch : children_) ch->CollectInChildren<T>(out, includeInactive);
-    }
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const;
     void Attach(std::unique_ptr<Component> c);
     void UpdateHierarchyActive(bool parentActive);
+    void ApplyHierarchyChange(bool activeBefore);
+    static void CollectActive(GameObject* o, std::vector<GameObject*>& out);
 
     World& world_;
     Transform transform_;
@@ -125,5 +93,66 @@ private:
     bool destroyPending_ = false;
     size_t storageIndex_ = 0;
 };
+
+}  // namespace engine
+
+#include "platform/core/Component.h"
+
+namespace engine {
+
+template <class T, class... Args>
+T* GameObject::AddComponent(Args&&... args) {
+    static_assert(std::is_base_of_v<Component, T>);
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (auto& c : components_)
+        if (auto* p = dynamic_cast<T*>(c.get()); p && c->IsAlive()) return p;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+        if (auto* p = dynamic_cast<T*>(c.get()); p && c->IsAlive()) out.push_back(p);
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (auto* p = GetComponent<T>()) return p;
+    for (auto* ch : children_)
+        if (auto* p = ch->GetComponentInChildren<T>(includeInactive)) return p;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    CollectInChildren<T>(out, includeInactive);
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (auto* p = o->GetComponent<T>()) return p;
+    return nullptr;
+}
+
+template <class T>
+void GameObject::CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    for (auto& c : components_)
+        if (auto* p = dynamic_cast<T*>(c.get()); p && c->IsAlive()) out.push_back(p);
+    for (auto* ch : children_) ch->CollectInChildren<T>(out, includeInactive);
+}
 
 }  // namespace engine

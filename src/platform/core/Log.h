@@ -18,6 +18,8 @@ void Error(std::string_view message);
 void Write(LogLevel level, std::string_view message);
 // Logs `message` only the first time `key` is seen in this process.
 void Once(std::string_view key, LogLevel level, std::string_view message);
+// Forgets the keys of Once (a new World starts a new run).
+void ResetOnce();
 // Console output on or off (tests and benchmarks keep the console quiet).
 void SetConsole(bool enabled);
 }  // namespace Log

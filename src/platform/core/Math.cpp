@@ -22,7 +22,9 @@ Vector3 Vector3::MoveTowards(Vector3 current, Vector3 target, float maxDelta) {
 }
 
 namespace mathf {
-float Repeat(float t, float length) { return Clamp(t - std::floor(t / length) * length, 0.0f, length); }
+float Repeat(float t, float length) {
+    return Clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
 float DeltaAngle(float current, float target) {
     float delta = Repeat(target - current, 360.0f);
     if (delta > 180.0f) delta -= 360.0f;

@@ -36,9 +36,13 @@ Object::~Object() {
     detail::FreeSlots().push_back(slot_);
 }
 
-bool Object::IsAlive() const { return detail::HandleSlots()[slot_].ptr == this; }
+bool Object::IsAlive() const {
+    return detail::HandleSlots()[slot_].ptr == this;
+}
 
-uint32_t Object::HandleGeneration() const { return detail::HandleSlots()[slot_].generation; }
+uint32_t Object::HandleGeneration() const {
+    return detail::HandleSlots()[slot_].generation;
+}
 
 void Object::InvalidateHandles() {
     auto& s = detail::HandleSlots()[slot_];

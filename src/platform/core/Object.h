@@ -43,7 +43,7 @@ template <class T>
 class Ref {
 public:
     Ref() = default;
-    Ref(std::nullptr_t) {}  // NOLINT
+    Ref(std::nullptr_t) {}   // NOLINT
     Ref(T* p) { Reset(p); }  // NOLINT
     template <class U>
     Ref(const Ref<U>& o) {  // NOLINT: upcast

@@ -157,7 +157,8 @@ const FieldType* MakeFieldType() {
                 f.kind = FieldKind::ObjectRef;
                 f.refTypeName = "GameObject";
             } else {
-                static_assert(std::is_base_of_v<Component, Target>, "Ref fields target objects or components");
+                static_assert(std::is_base_of_v<Component, Target>,
+                              "Ref fields target objects or components");
                 f.kind = FieldKind::ComponentRef;
                 f.castComponent = [](Component* c) -> Component* {
                     return dynamic_cast<Target*>(c) ? c : nullptr;
@@ -203,25 +204,35 @@ struct MemberTraits<F C::*> {
 template <class C, class A>
 CallArgKind ArgKindOf() {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return CallArgKind::Bool;
-    else if constexpr (std::is_same_v<D, int> || std::is_enum_v<D>) return CallArgKind::Int;
-    else if constexpr (std::is_same_v<D, float>) return CallArgKind::Float;
+    if constexpr (std::is_same_v<D, bool>)
+        return CallArgKind::Bool;
+    else if constexpr (std::is_same_v<D, int> || std::is_enum_v<D>)
+        return CallArgKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return CallArgKind::Float;
     else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
         return CallArgKind::String;
-    else if constexpr (std::is_same_v<D, GameObject*>) return CallArgKind::Object;
-    else static_assert(sizeof(D) == 0, "operation argument must be bool, int, float, string or GameObject*");
+    else if constexpr (std::is_same_v<D, GameObject*>)
+        return CallArgKind::Object;
+    else
+        static_assert(sizeof(D) == 0, "operation argument must be bool, int, float, string or GameObject*");
 }
 
 template <class A>
 decltype(auto) ArgFrom(const CallArg& a) {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return a.b;
-    else if constexpr (std::is_enum_v<D>) return static_cast<D>(a.i);
-    else if constexpr (std::is_same_v<D, int>) return a.i;
-    else if constexpr (std::is_same_v<D, float>) return a.f;
+    if constexpr (std::is_same_v<D, bool>)
+        return a.b;
+    else if constexpr (std::is_enum_v<D>)
+        return static_cast<D>(a.i);
+    else if constexpr (std::is_same_v<D, int>)
+        return a.i;
+    else if constexpr (std::is_same_v<D, float>)
+        return a.f;
     else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>)
         return (a.s);
-    else return a.object.Get();
+    else
+        return a.object.Get();
 }
 
 template <auto M>
@@ -268,8 +279,10 @@ private:
 
 template <class C>
 Component* CreateComponentOf() {
-    if constexpr (std::is_abstract_v<C> || !std::is_default_constructible_v<C>) return nullptr;
-    else return new C();
+    if constexpr (std::is_abstract_v<C> || !std::is_default_constructible_v<C>)
+        return nullptr;
+    else
+        return new C();
 }
 
 }  // namespace engine
@@ -279,15 +292,15 @@ Component* CreateComponentOf() {
 
 // Registers component type `Type` (deriving from `BaseType`) under its unqualified
 // name; the braces that follow fill `t`, an engine::TypeBuilder<Type>.
-#define DH_REGISTER_COMPONENT_NAMED(Type, BaseType, Name)                                              \
-    static void DH_CONCAT(dhRegisterBody_, __LINE__)(::engine::TypeBuilder<Type> & t);                  \
-    static const bool DH_CONCAT(dhRegistered_, __LINE__) = [] {                                         \
-        auto& info = ::engine::TypeRegistry::Get().Add(Name, typeid(Type), typeid(BaseType));           \
-        info.create = &::engine::CreateComponentOf<Type>;                                               \
-        ::engine::TypeBuilder<Type> builder(info);                                                     \
-        DH_CONCAT(dhRegisterBody_, __LINE__)(builder);                                                  \
-        return true;                                                                                    \
-    }();                                                                                                \
+#define DH_REGISTER_COMPONENT_NAMED(Type, BaseType, Name)                                     \
+    static void DH_CONCAT(dhRegisterBody_, __LINE__)(::engine::TypeBuilder<Type> & t);        \
+    static const bool DH_CONCAT(dhRegistered_, __LINE__) = [] {                               \
+        auto& info = ::engine::TypeRegistry::Get().Add(Name, typeid(Type), typeid(BaseType)); \
+        info.create = &::engine::CreateComponentOf<Type>;                                     \
+        ::engine::TypeBuilder<Type> builder(info);                                            \
+        DH_CONCAT(dhRegisterBody_, __LINE__)(builder);                                        \
+        return true;                                                                          \
+    }();                                                                                      \
     static void DH_CONCAT(dhRegisterBody_, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<Type> & t)
 
 #define DH_REGISTER_COMPONENT(Type, BaseType) DH_REGISTER_COMPONENT_NAMED(Type, BaseType, #Type)

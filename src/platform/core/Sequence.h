@@ -54,58 +54,15 @@ private:
     uint64_t id_ = 0;
 };
 
+struct SequencePromise;
+
 class Sequence {
 public:
-    struct promise_type;
-    using Handle = std::coroutine_handle<promise_type>;
-
-    struct FinalAwaiter {
-        bool await_ready() noexcept { return false; }
-        std::coroutine_handle<> await_suspend(Handle h) noexcept;
-        void await_resume() noexcept {}
-    };
-
-    struct promise_type {
-        SequenceRecord* record = nullptr;
-        std::coroutine_handle<> continuation;  // parent sequence awaiting this one
-        std::exception_ptr exception;
-
-        Sequence get_return_object() { return Sequence(Handle::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        FinalAwaiter final_suspend() noexcept { return {}; }
-        void return_void() {}
-        void unhandled_exception() { exception = std::current_exception(); }
-
-        struct WaitAwaiter {
-            int kind;
-            double amount;
-            std::function<bool()> condition;
-            uint64_t other;
-            bool await_ready() const noexcept { return false; }
-            void await_suspend(Handle h) const;
-            void await_resume() const noexcept {}
-        };
-        WaitAwaiter await_transform(WaitSeconds w) { return {1, w.seconds, {}, 0}; }
-        WaitAwaiter await_transform(WaitRealSeconds w) { return {2, w.seconds, {}, 0}; }
-        WaitAwaiter await_transform(NextFrame) { return {3, 0, {}, 0}; }
-        WaitAwaiter await_transform(WaitUntil w) { return {4, 0, std::move(w.condition), 0}; }
-        WaitAwaiter await_transform(WaitWhile w) {
-            auto c = std::move(w.condition);
-            return {4, 0, [c] { return !c(); }, 0};
-        }
-        // Waits for an independently started sequence to end.
-        WaitAwaiter await_transform(SequenceHandle h) { return {5, 0, {}, h.id()}; }
-
-        struct ChildAwaiter {
-            Sequence child;
-            bool await_ready() const noexcept { return !child.handle_; }
-            std::coroutine_handle<> await_suspend(Handle parent);
-            void await_resume();
-        };
-        ChildAwaiter await_transform(Sequence child) { return {std::move(child)}; }
-    };
+    using promise_type = SequencePromise;
+    using Handle = std::coroutine_handle<SequencePromise>;
 
     Sequence() = default;
+    explicit Sequence(Handle h) : handle_(h) {}
     Sequence(Sequence&& o) noexcept : handle_(std::exchange(o.handle_, {})) {}
     Sequence& operator=(Sequence&& o) noexcept {
         if (this != &o) {
@@ -118,14 +75,60 @@ public:
     ~Sequence() { Reset(); }
 
     Handle Release() { return std::exchange(handle_, {}); }
+    Handle handle() const { return handle_; }
 
 private:
-    explicit Sequence(Handle h) : handle_(h) {}
     void Reset() {
         if (handle_) handle_.destroy();
         handle_ = {};
     }
     Handle handle_;
+};
+
+struct SequencePromise {
+    SequenceRecord* record = nullptr;
+    std::coroutine_handle<> continuation;  // parent sequence awaiting this one
+    std::exception_ptr exception;
+
+    struct FinalAwaiter {
+        bool await_ready() noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Sequence::Handle h) noexcept;
+        void await_resume() noexcept {}
+    };
+
+    Sequence get_return_object() { return Sequence(Sequence::Handle::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { exception = std::current_exception(); }
+
+    struct WaitAwaiter {
+        int kind;
+        double amount;
+        std::function<bool()> condition;
+        uint64_t other;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(Sequence::Handle h) const;
+        void await_resume() const noexcept {}
+    };
+    WaitAwaiter await_transform(WaitSeconds w) { return {1, w.seconds, {}, 0}; }
+    WaitAwaiter await_transform(WaitRealSeconds w) { return {2, w.seconds, {}, 0}; }
+    WaitAwaiter await_transform(NextFrame) { return {3, 0, {}, 0}; }
+    WaitAwaiter await_transform(WaitUntil w) { return {4, 0, std::move(w.condition), 0}; }
+    WaitAwaiter await_transform(WaitWhile w) {
+        auto c = std::move(w.condition);
+        return {4, 0, [c] { return !c(); }, 0};
+    }
+    // Waits for an independently started sequence to end.
+    WaitAwaiter await_transform(SequenceHandle h) { return {5, 0, {}, h.id()}; }
+
+    struct ChildAwaiter {
+        Sequence child;
+        bool await_ready() const noexcept { return !child.handle(); }
+        std::coroutine_handle<> await_suspend(Sequence::Handle parent);
+        void await_resume();
+    };
+    ChildAwaiter await_transform(Sequence child) { return {std::move(child)}; }
 };
 
 }  // namespace engine

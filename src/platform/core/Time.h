@@ -7,9 +7,9 @@
 namespace engine {
 
 struct TimeState {
-    double time = 0;           // scaled seconds since start
-    double unscaledTime = 0;   // real seconds since start
-    float deltaTime = 0;       // scaled seconds of this frame
+    double time = 0;          // scaled seconds since start
+    double unscaledTime = 0;  // real seconds since start
+    float deltaTime = 0;      // scaled seconds of this frame
     float unscaledDeltaTime = 0;
     float timeScale = 1;
     float maximumDeltaTime = 1.0f / 3.0f;  // longer frames are cut to this

@@ -95,7 +95,7 @@ private:
     Driver driver_;
     Ease ease_ = Ease::OutQuad;
     float delay_ = 0;
-    float elapsed_ = 0;   // within the current loop
+    float elapsed_ = 0;  // within the current loop
     float delayLeft_ = 0;
     bool unscaled_ = false;
     int loops_ = 1;
@@ -113,12 +113,12 @@ using TweenPtr = std::shared_ptr<Tween>;
 class TweenManager {
 public:
     // `owner` (may be null) ends the tween when destroyed; `key` is what Kill(key) matches.
-    TweenPtr To(Object* owner, const void* key, std::function<float()> getter, std::function<void(float)> setter,
-                float end, float duration);
+    TweenPtr To(Object* owner, const void* key, std::function<float()> getter,
+                std::function<void(float)> setter, float end, float duration);
     TweenPtr To(Object* owner, const void* key, std::function<Vector3()> getter,
                 std::function<void(Vector3)> setter, Vector3 end, float duration);
-    TweenPtr To(Object* owner, const void* key, std::function<Color()> getter, std::function<void(Color)> setter,
-                Color end, float duration);
+    TweenPtr To(Object* owner, const void* key, std::function<Color()> getter,
+                std::function<void(Color)> setter, Color end, float duration);
     // Calls fn(eased progress) each step; for custom drivers.
     TweenPtr Custom(Object* owner, const void* key, float duration, Tween::Driver driver);
 

@@ -1,0 +1,111 @@
+#include "platform/core/SceneManager.h"
+
+#include <filesystem>
+
+#include "platform/core/Assets.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/core/World.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+SceneManager::~SceneManager() {
+    if (async_ && async_->worker_.joinable()) async_->worker_.join();
+}
+
+std::string SceneManager::ResolvePath(const std::string& nameOrPath) const {
+    std::error_code ec;
+    bool looksLikePath = nameOrPath.find('/') != std::string::npos ||
+                         (nameOrPath.size() > 5 && nameOrPath.substr(nameOrPath.size() - 5) == ".json");
+    if (looksLikePath) return fs::exists(nameOrPath, ec) ? nameOrPath : "";
+    std::string p = AssetPath("scenes/" + nameOrPath + ".json");
+    return fs::exists(p, ec) ? p : "";
+}
+
+void SceneManager::LoadScene(const std::string& nameOrPath) {
+    pending_ = nameOrPath;
+    hasPending_ = true;
+}
+
+void SceneManager::LoadSceneNow(const std::string& nameOrPath) {
+    std::string path = ResolvePath(nameOrPath);
+    if (path.empty()) throw SceneDataError(nameOrPath + ": -: -: no such scene");
+    auto data = SceneData::FromFile(path);
+    fs::path fp(path);
+    SwitchTo(fp.stem().string(), path, *data);
+}
+
+void SceneManager::SwitchTo(const std::string& name, const std::string& path, const SceneData& data) {
+    world_.UnloadScene(world_.activeScene());
+    auto rec = std::make_unique<SceneRecord>();
+    rec->name = name;
+    rec->path = path;
+    world_.SetActiveScene(std::move(rec));
+    BuildScene(world_, data, &world_.activeScene());
+}
+
+std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(const std::string& nameOrPath) {
+    if (async_ && async_->worker_.joinable()) async_->worker_.join();
+    auto op = std::make_shared<AsyncLoad>();
+    op->name_ = nameOrPath;
+    op->allowSceneActivation = true;
+    op->path_ = ResolvePath(nameOrPath);
+    async_ = op;
+    if (op->path_.empty()) {
+        op->error_ = nameOrPath + ": -: -: no such scene";
+        Log::Error("Cannot load scene " + op->error_);
+        op->parsed_ = true;
+        return op;
+    }
+    AsyncLoad* raw = op.get();
+    // Reading and parsing run on a worker; building the objects is main-thread work.
+    op->worker_ = std::thread([raw] {
+        try {
+            raw->progress_ = 0.1f;
+            raw->data_ = SceneData::FromFile(raw->path_);
+        } catch (const std::exception& e) {
+            raw->error_ = e.what();
+        }
+        raw->progress_ = 0.9f;
+        raw->parsed_ = true;
+    });
+    return op;
+}
+
+void SceneManager::EndOfFrame(bool) {
+    if (async_ && async_->parsed_.load() && !async_->done_.load()) {
+        auto op = async_;
+        if (op->worker_.joinable()) op->worker_.join();
+        if (!op->error_.empty()) {
+            op->done_ = true;
+            lastError_ = op->error_;
+            if (op->data_ == nullptr) Log::Error(op->error_);
+            async_.reset();
+        } else if (op->allowSceneActivation) {
+            try {
+                SwitchTo(fs::path(op->path_).stem().string(), op->path_, *op->data_);
+            } catch (const SceneDataError& e) {
+                lastError_ = e.what();
+                Log::Error(e.what());
+            }
+            op->progress_ = 1.0f;
+            op->done_ = true;
+            async_.reset();
+        }
+    }
+    if (hasPending_) {
+        hasPending_ = false;
+        std::string name = pending_;
+        try {
+            LoadSceneNow(name);
+        } catch (const SceneDataError& e) {
+            // The current scene is already gone if building failed; report it.
+            lastError_ = e.what();
+            Log::Error(e.what());
+        }
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,173 @@
+#include "platform/core/Settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/core/Log.h"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+namespace {
+constexpr const char* kFileName = "settings.json";
+}
+
+std::string Settings::DefaultDirectory() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return (fs::path(xdg) / "duskhouse").string();
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return (fs::path(home) / ".local" / "share" / "duskhouse").string();
+    return (fs::current_path() / "duskhouse-data").string();
+}
+
+// An empty directory keeps the store in memory only (tests, benchmarks).
+Settings::Settings(std::string directory) : dir_(std::move(directory)) {
+    if (dir_.empty()) return;
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+    if (ec) Log::Error("Cannot create the data directory " + dir_ + ": " + ec.message());
+    path_ = (fs::path(dir_) / kFileName).string();
+    Load();
+}
+
+void Settings::Load() {
+    std::error_code ec;
+    // A temporary left by a write that was cut off: the real file still holds the last
+    // complete state, so the temporary is simply dropped.
+    std::string tmp = path_ + ".tmp";
+    if (fs::exists(tmp, ec)) {
+        fs::remove(tmp, ec);
+        Log::Warning("Removed an unfinished settings write: " + tmp);
+    }
+    if (!fs::exists(path_, ec)) return;
+    std::ifstream in(path_, std::ios::binary);
+    std::stringstream buf;
+    buf << in.rdbuf();
+    std::string text = buf.str();
+    std::string problem;
+    try {
+        auto j = nlohmann::json::parse(text);
+        if (!j.is_object() || !j.contains("values") || !j["values"].is_object())
+            throw std::runtime_error("no \"values\" object");
+        std::map<std::string, Value> loaded;
+        for (auto& [key, v] : j["values"].items()) {
+            if (!v.is_object() || v.size() != 1)
+                throw std::runtime_error("bad entry for key \"" + key + "\"");
+            if (v.contains("i") && v["i"].is_number_integer())
+                loaded[key] = v["i"].get<int>();
+            else if (v.contains("f") && v["f"].is_number())
+                loaded[key] = v["f"].get<float>();
+            else if (v.contains("s") && v["s"].is_string())
+                loaded[key] = v["s"].get<std::string>();
+            else
+                throw std::runtime_error("bad entry for key \"" + key + "\"");
+        }
+        values_ = std::move(loaded);
+        return;
+    } catch (const std::exception& e) {
+        problem = e.what();
+    }
+    // Set the damaged file aside (never overwrite an earlier one) and start on defaults.
+    std::string aside = path_ + ".damaged-" + std::to_string(std::time(nullptr));
+    for (int n = 1; fs::exists(aside, ec); ++n)
+        aside = path_ + ".damaged-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
+    fs::rename(path_, aside, ec);
+    Log::Error("Stored settings file " + path_ + " is damaged (" + problem + "); moved it to " + aside +
+               " and started on defaults");
+    values_.clear();
+}
+
+bool Settings::Save() {
+    if (path_.empty()) return true;
+    nlohmann::json values = nlohmann::json::object();
+    for (auto& [k, v] : values_) {
+        if (auto* i = std::get_if<int>(&v))
+            values[k] = {{"i", *i}};
+        else if (auto* f = std::get_if<float>(&v))
+            values[k] = {{"f", *f}};
+        else
+            values[k] = {{"s", std::get<std::string>(v)}};
+    }
+    nlohmann::json doc = {{"version", 1}, {"values", values}};
+    std::string text = doc.dump(2) + "\n";
+    std::string tmp = path_ + ".tmp";
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        Log::Error("Cannot write stored settings to " + tmp);
+        return false;
+    }
+    size_t off = 0;
+    while (off < text.size()) {
+        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
+        if (n <= 0) {
+            ::close(fd);
+            Log::Error("Writing stored settings to " + tmp + " failed; the previous file is kept");
+            return false;
+        }
+        off += static_cast<size_t>(n);
+    }
+    ::fsync(fd);
+    ::close(fd);
+    if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
+        Log::Error("Cannot replace " + path_ + "; the previous file is kept");
+        return false;
+    }
+    return true;
+}
+
+int Settings::GetInt(const std::string& key, int d) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return d;
+    if (auto* i = std::get_if<int>(&it->second)) return *i;
+    return d;
+}
+
+float Settings::GetFloat(const std::string& key, float d) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return d;
+    if (auto* f = std::get_if<float>(&it->second)) return *f;
+    return d;
+}
+
+std::string Settings::GetString(const std::string& key, const std::string& d) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return d;
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return d;
+}
+
+bool Settings::HasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
+
+void Settings::SetInt(const std::string& key, int value) {
+    values_[key] = value;
+    Save();
+}
+void Settings::SetFloat(const std::string& key, float value) {
+    values_[key] = value;
+    Save();
+}
+void Settings::SetString(const std::string& key, const std::string& value) {
+    values_[key] = value;
+    Save();
+}
+void Settings::DeleteKey(const std::string& key) {
+    if (values_.erase(key)) Save();
+}
+void Settings::DeleteAll() {
+    values_.clear();
+    Save();
+}
+
+}  // namespace engine
