@@ -202,7 +202,7 @@ struct MemberTraits<F C::*> {
 };
 
 template <class C, class A>
-CallArgKind ArgKindOf() {
+constexpr CallArgKind ArgKindOf() {
     using D = std::decay_t<A>;
     if constexpr (std::is_same_v<D, bool>)
         return CallArgKind::Bool;
@@ -246,7 +246,7 @@ struct OpTraits<M> {
 template <class C, class A, void (C::*M)(A)>
 struct OpTraits<M> {
     using Class = C;
-    static inline const CallArgKind kind = ArgKindOf<C, A>();
+    static constexpr CallArgKind kind = ArgKindOf<C, A>();
     static void Invoke(Object* o, const CallArg& a) { (static_cast<C*>(o)->*M)(ArgFrom<A>(a)); }
 };
 }  // namespace detail
