@@ -1,9 +1,11 @@
 #include "platform/core/SceneLoader.h"
 
+#include <simdjson.h>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <unordered_map>
 
@@ -14,13 +16,76 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/World.h"
 
-using nlohmann::json;
+namespace {
+// Scene files are read with simdjson (fast DOM); nlohmann is used only to locate a
+// syntax error for the message.
+using El = simdjson::dom::element;
+using ET = simdjson::dom::element_type;
+inline bool IsNum(El v) {
+    return v.type() == ET::INT64 || v.type() == ET::UINT64 || v.type() == ET::DOUBLE;
+}
+inline bool IsInt(El v) {
+    return v.type() == ET::INT64 || v.type() == ET::UINT64;
+}
+inline bool IsStr(El v) {
+    return v.type() == ET::STRING;
+}
+inline bool IsBool(El v) {
+    return v.type() == ET::BOOL;
+}
+inline bool IsNull(El v) {
+    return v.type() == ET::NULL_VALUE;
+}
+inline bool IsArr(El v) {
+    return v.type() == ET::ARRAY;
+}
+inline bool IsObj(El v) {
+    return v.type() == ET::OBJECT;
+}
+inline double Num(El v) {
+    switch (v.type()) {
+        case ET::INT64:
+            return static_cast<double>(int64_t(v));
+        case ET::UINT64:
+            return static_cast<double>(uint64_t(v));
+        case ET::DOUBLE:
+            return double(v);
+        default:
+            return 0;
+    }
+}
+inline float Flt(El v) {
+    return static_cast<float>(Num(v));
+}
+inline int64_t Int(El v) {
+    return v.type() == ET::UINT64 ? static_cast<int64_t>(uint64_t(v)) : int64_t(v);
+}
+inline std::string_view Str(El v) {
+    return std::string_view(v);
+}
+inline bool Bool(El v) {
+    return bool(v);
+}
+inline std::optional<El> Find(El obj, std::string_view key) {
+    El out;
+    if (obj.type() != ET::OBJECT || obj.get_object().at_key(key).get(out)) return std::nullopt;
+    return out;
+}
+inline size_t Size(El arr) {
+    return arr.get_array().size();
+}
+inline El At(El arr, size_t i) {
+    return arr.get_array().at(i).value();
+}
+}  // namespace
 
 namespace engine {
 
 struct SceneData::Impl {
     std::string origin;
-    json doc;
+    simdjson::dom::parser parser;
+    El doc;
+    El objects;
 };
 
 SceneData::SceneData() : impl_(std::make_unique<Impl>()) {}
@@ -31,15 +96,21 @@ const std::string& SceneData::origin() const {
 
 std::shared_ptr<SceneData> SceneData::FromText(std::string_view text, std::string origin) {
     std::shared_ptr<SceneData> d(new SceneData());
-    d->impl_->origin = std::move(origin);
-    try {
-        d->impl_->doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw SceneDataError(d->impl_->origin + ": -: -: not valid JSON (" + e.what() + ")");
+    Impl& m = *d->impl_;
+    m.origin = std::move(origin);
+    if (auto err = m.parser.parse(simdjson::padded_string(text)).get(m.doc)) {
+        std::string where = simdjson::error_message(err);
+        try {
+            (void)nlohmann::json::parse(text);
+        } catch (const nlohmann::json::parse_error& e) {
+            where = e.what();
+        }
+        throw SceneDataError(m.origin + ": -: -: not valid JSON (" + where + ")");
     }
-    if (!d->impl_->doc.is_object() || !d->impl_->doc.contains("objects") ||
-        !d->impl_->doc["objects"].is_array())
-        throw SceneDataError(d->impl_->origin + ": -: objects: expected an \"objects\" array at the top");
+    auto objs = Find(m.doc, "objects");
+    if (!objs || !IsArr(*objs))
+        throw SceneDataError(m.origin + ": -: objects: expected an \"objects\" array at the top");
+    m.objects = *objs;
     return d;
 }
 
@@ -80,9 +151,22 @@ struct Context {
 struct PendingFields {
     Component* component;
     const TypeInfo* type;
-    const json* desc;
+    El desc;
     Context* ctx;
     std::string objectPath;
+};
+
+// A field's name for messages, built only when something fails.
+struct Label {
+    const Label* parent = nullptr;
+    std::string_view text;
+    long index = -1;
+    std::string Str() const {
+        std::string s = parent ? parent->Str() : std::string();
+        if (index >= 0) return s + "[" + std::to_string(index) + "]";
+        if (!s.empty() && !text.empty()) s += ".";
+        return s + std::string(text);
+    }
 };
 
 class Builder {
@@ -94,31 +178,41 @@ public:
         throw SceneDataError(ctx.data->origin() + ": " + (path.empty() ? "-" : path) + ": " +
                              (field.empty() ? "-" : field) + ": " + what);
     }
+    [[noreturn]] void Fail(const Context& ctx, const std::string& path, const Label& field,
+                           const std::string& what) {
+        Fail(ctx, path, field.Str(), what);
+    }
 
     Context* NewContext(const SceneData& d) {
         contexts_.push_back(std::make_unique<Context>(Context{&d, {}}));
         return contexts_.back().get();
     }
 
-    static Vector3 ReadVec(const json& v, bool* ok) {
+    static Vector3 ReadVec(El v, bool* ok) {
         *ok = true;
-        if (v.is_array() && (v.size() == 2 || v.size() == 3)) {
-            for (auto& e : v)
-                if (!e.is_number()) *ok = false;
-            if (!*ok) return {};
-            return {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : 0.0f};
-        }
-        if (v.is_object()) {
-            Vector3 r;
-            for (auto& [k, e] : v.items()) {
-                if (!e.is_number())
+        if (IsArr(v) && (Size(v) == 2 || Size(v) == 3)) {
+            float c[3] = {0, 0, 0};
+            size_t i = 0;
+            for (El e : v.get_array()) {
+                if (!IsNum(e)) {
                     *ok = false;
-                else if (k == "x")
-                    r.x = e.get<float>();
-                else if (k == "y")
-                    r.y = e.get<float>();
-                else if (k == "z")
-                    r.z = e.get<float>();
+                    return {};
+                }
+                c[i++] = Flt(e);
+            }
+            return {c[0], c[1], c[2]};
+        }
+        if (IsObj(v)) {
+            Vector3 r;
+            for (auto field : v.get_object()) {
+                if (!IsNum(field.value))
+                    *ok = false;
+                else if (field.key == "x")
+                    r.x = Flt(field.value);
+                else if (field.key == "y")
+                    r.y = Flt(field.value);
+                else if (field.key == "z")
+                    r.z = Flt(field.value);
                 else
                     *ok = false;
             }
@@ -128,122 +222,127 @@ public:
         return {};
     }
 
-    // Builds one object description (recursively). `outerCtx`/`outerPrefix`: where the
-    // object's path is also registered when it comes from a template instance.
-    GameObject* BuildObject(const json& d, GameObject* parent, Context* ctx, const std::string& parentPath,
+    // Builds one object description (recursively). `outerCtx`/`outerParentPath`: where
+    // the object's path is also registered when it comes from a template instance.
+    GameObject* BuildObject(El d, GameObject* parent, Context* ctx, const std::string& parentPath,
                             Context* outerCtx, const std::string& outerParentPath, int depth) {
-        if (!d.is_object()) Fail(*ctx, parentPath, "", "an object description must be a JSON object");
+        if (!IsObj(d)) Fail(*ctx, parentPath, "", "an object description must be a JSON object");
         if (depth > 64)
             Fail(*ctx, parentPath, "", "objects nested too deeply (or a template includes itself)");
-        auto nameIt = d.find("name");
-        if (nameIt == d.end() || !nameIt->is_string())
-            Fail(*ctx, parentPath, "name", "every object needs a \"name\" string");
-        const std::string& name = nameIt->get_ref<const std::string&>();
+        auto nameV = Find(d, "name");
+        if (!nameV || !IsStr(*nameV)) Fail(*ctx, parentPath, "name", "every object needs a \"name\" string");
+        std::string name(Str(*nameV));
         std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         std::string outerPath =
             outerCtx ? (outerParentPath.empty() ? name : outerParentPath + "/" + name) : "";
 
         GameObject* obj = nullptr;
-        if (auto t = d.find("template"); t != d.end()) {
-            if (!t->is_string()) Fail(*ctx, path, "template", "expected a template name");
-            const std::string& tname = t->get_ref<const std::string&>();
+        if (auto t = Find(d, "template")) {
+            if (!IsStr(*t)) Fail(*ctx, path, "template", "expected a template name");
+            std::string tname(Str(*t));
             auto tmpl = std::static_pointer_cast<Template>(ResolveAsset(Template::kAssetKind, tname));
             if (!tmpl) Fail(*ctx, path, "template", "missing template '" + tname + "'");
             keepAlive_.push_back(tmpl);
-            const json& tdoc = tmpl->data().impl().doc["objects"];
-            if (tdoc.size() != 1)
+            El tobjs = tmpl->data().impl().objects;
+            if (Size(tobjs) != 1)
                 Fail(*ctx, path, "template", "template '" + tname + "' must have exactly one root object");
             Context* inner = NewContext(tmpl->data());
             // The instance's objects are reachable from this file by this file's paths.
-            obj = BuildObject(tdoc[0], parent, inner, "", ctx, parentPath, depth + 1);
+            obj = BuildObject(At(tobjs, 0), parent, inner, "", ctx, parentPath, depth + 1);
             obj->name = name;
-            ctx->byPath[path] = obj;
-            if (outerCtx) outerCtx->byPath[outerPath] = obj;
         } else {
             obj = world_.CreateObject(name, parent);
             if (!parent) roots_.push_back(obj);
-            ctx->byPath[path] = obj;
-            if (outerCtx) outerCtx->byPath[outerPath] = obj;
         }
+        ctx->byPath[path] = obj;
+        if (outerCtx) outerCtx->byPath[outerPath] = obj;
 
-        for (auto& [key, v] : d.items()) {
-            if (key == "name" || key == "template" || key == "components" || key == "children") continue;
-            if (key == "tag") {
-                if (!v.is_string()) Fail(*ctx, path, key, "expected a string");
-                obj->tag = v.get<std::string>();
+        std::optional<El> components, children;
+        for (auto field : d.get_object()) {
+            std::string_view key = field.key;
+            El v = field.value;
+            if (key == "name" || key == "template" || key == "id" || key == "comment") continue;
+            if (key == "components") {
+                components = v;
+            } else if (key == "children") {
+                children = v;
+            } else if (key == "tag") {
+                if (!IsStr(v)) Fail(*ctx, path, "tag", "expected a string");
+                obj->tag = std::string(Str(v));
             } else if (key == "layer") {
-                if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31)
-                    Fail(*ctx, path, key, "expected an integer from 0 to 31");
-                obj->SetLayer(v.get<int>());
+                if (!IsInt(v) || Int(v) < 0 || Int(v) > 31)
+                    Fail(*ctx, path, "layer", "expected an integer from 0 to 31");
+                obj->SetLayer(static_cast<int>(Int(v)));
             } else if (key == "active") {
-                if (!v.is_boolean()) Fail(*ctx, path, key, "expected true or false");
-                obj->SetActive(v.get<bool>());
+                if (!IsBool(v)) Fail(*ctx, path, "active", "expected true or false");
+                obj->SetActive(Bool(v));
             } else if (key == "position") {
                 bool ok;
                 Vector3 p = ReadVec(v, &ok);
-                if (!ok) Fail(*ctx, path, key, "expected [x, y] or [x, y, z]");
+                if (!ok) Fail(*ctx, path, "position", "expected [x, y] or [x, y, z]");
                 obj->transform().SetLocalPosition(p);
             } else if (key == "rotation") {
-                if (!v.is_number()) Fail(*ctx, path, key, "expected degrees as a number");
-                obj->transform().SetLocalRotation(v.get<float>());
+                if (!IsNum(v)) Fail(*ctx, path, "rotation", "expected degrees as a number");
+                obj->transform().SetLocalRotation(Flt(v));
             } else if (key == "scale") {
-                if (v.is_number()) {
-                    float s = v.get<float>();
-                    obj->transform().SetLocalScale({s, s, 1});
+                if (IsNum(v)) {
+                    obj->transform().SetLocalScale({Flt(v), Flt(v), 1});
                 } else {
                     bool ok;
-                    Vector3 s = ReadVec(v, &ok);
-                    if (!ok) Fail(*ctx, path, key, "expected a number, [x, y] or [x, y, z]");
-                    if (v.is_array() && v.size() == 2) s.z = 1;
-                    obj->transform().SetLocalScale(s);
+                    Vector3 sc = ReadVec(v, &ok);
+                    if (!ok) Fail(*ctx, path, "scale", "expected a number, [x, y] or [x, y, z]");
+                    if (Size(v) == 2) sc.z = 1;
+                    obj->transform().SetLocalScale(sc);
                 }
-            } else if (key == "id" || key == "comment") {
-                // Free-form, for people editing the file.
             } else {
-                Fail(*ctx, path, key, "unknown key");
+                Fail(*ctx, path, std::string(key), "unknown key");
             }
         }
 
-        if (auto cs = d.find("components"); cs != d.end()) {
-            if (!cs->is_array()) Fail(*ctx, path, "components", "expected an array");
-            for (size_t i = 0; i < cs->size(); ++i) {
-                const json& c = (*cs)[i];
-                std::string where = "components[" + std::to_string(i) + "]";
-                if (!c.is_object()) Fail(*ctx, path, where, "expected an object");
-                auto ty = c.find("type");
-                if (ty == c.end() || !ty->is_string())
-                    Fail(*ctx, path, where + ".type", "missing component type");
-                const std::string& tname = ty->get_ref<const std::string&>();
+        if (components) {
+            if (!IsArr(*components)) Fail(*ctx, path, "components", "expected an array");
+            size_t i = 0;
+            for (El c : components->get_array()) {
+                Label where{nullptr, "components", -1};
+                Label at{&where, "", static_cast<long>(i++)};
+                if (!IsObj(c)) Fail(*ctx, path, at, "expected an object");
+                auto ty = Find(c, "type");
+                if (!ty || !IsStr(*ty)) Fail(*ctx, path, at.Str() + ".type", "missing component type");
+                std::string_view tname = Str(*ty);
                 const TypeInfo* type = TypeRegistry::Get().Find(tname);
-                if (!type) Fail(*ctx, path, where + ".type", "unknown component type '" + tname + "'");
+                if (!type)
+                    Fail(*ctx, path, at.Str() + ".type",
+                         "unknown component type '" + std::string(tname) + "'");
                 if (!type->create)
-                    Fail(*ctx, path, where + ".type", "'" + tname + "' cannot be created from data");
+                    Fail(*ctx, path, at.Str() + ".type",
+                         "'" + std::string(tname) + "' cannot be created from data");
                 Component* comp = obj->AddComponent(*type);
-                if (auto en = c.find("enabled"); en != c.end()) {
-                    if (!en->is_boolean()) Fail(*ctx, path, tname + ".enabled", "expected true or false");
-                    comp->SetEnabled(en->get<bool>());
+                if (auto en = Find(c, "enabled")) {
+                    if (!IsBool(*en)) Fail(*ctx, path, type->name + ".enabled", "expected true or false");
+                    comp->SetEnabled(Bool(*en));
                 }
-                pending_.push_back({comp, type, &c, ctx, path});
+                pending_.push_back({comp, type, c, ctx, path});
             }
         }
-        if (auto ch = d.find("children"); ch != d.end()) {
-            if (!ch->is_array()) Fail(*ctx, path, "children", "expected an array");
-            for (auto& c : *ch) BuildObject(c, obj, ctx, path, outerCtx, outerPath, depth + 1);
+        if (children) {
+            if (!IsArr(*children)) Fail(*ctx, path, "children", "expected an array");
+            for (El c : children->get_array()) BuildObject(c, obj, ctx, path, outerCtx, outerPath, depth + 1);
         }
         return obj;
     }
 
-    GameObject* Resolve(Context& ctx, const std::string& objPath, const std::string& field, const json& v) {
-        if (!v.is_string()) Fail(ctx, objPath, field, "expected an object path string or null");
-        const std::string& p = v.get_ref<const std::string&>();
-        auto it = ctx.byPath.find(p);
+    GameObject* Resolve(Context& ctx, const std::string& objPath, const Label& field, El v) {
+        if (!IsStr(v)) Fail(ctx, objPath, field, "expected an object path string or null");
+        // Heterogeneous lookup is not available for this map; the key copy is small.
+        auto it = ctx.byPath.find(std::string(Str(v)));
         if (it == ctx.byPath.end())
-            Fail(ctx, objPath, field, "reference to '" + p + "' names no object in this file");
+            Fail(ctx, objPath, field,
+                 "reference to '" + std::string(Str(v)) + "' names no object in this file");
         return it->second;
     }
 
-    CallArg ReadArg(Context& ctx, const std::string& objPath, const std::string& field, CallArgKind kind,
-                    const json* v) {
+    CallArg ReadArg(Context& ctx, const std::string& objPath, const Label& field, CallArgKind kind,
+                    std::optional<El> v) {
         CallArg a;
         a.kind = kind;
         if (kind == CallArgKind::None) {
@@ -253,23 +352,23 @@ public:
         if (!v) Fail(ctx, objPath, field, "this operation needs an argument");
         switch (kind) {
             case CallArgKind::Bool:
-                if (!v->is_boolean()) Fail(ctx, objPath, field, "argument must be true or false");
-                a.b = v->get<bool>();
+                if (!IsBool(*v)) Fail(ctx, objPath, field, "argument must be true or false");
+                a.b = Bool(*v);
                 break;
             case CallArgKind::Int:
-                if (!v->is_number_integer()) Fail(ctx, objPath, field, "argument must be an integer");
-                a.i = v->get<int>();
+                if (!IsInt(*v)) Fail(ctx, objPath, field, "argument must be an integer");
+                a.i = static_cast<int>(Int(*v));
                 break;
             case CallArgKind::Float:
-                if (!v->is_number()) Fail(ctx, objPath, field, "argument must be a number");
-                a.f = v->get<float>();
+                if (!IsNum(*v)) Fail(ctx, objPath, field, "argument must be a number");
+                a.f = Flt(*v);
                 break;
             case CallArgKind::String:
-                if (!v->is_string()) Fail(ctx, objPath, field, "argument must be a string");
-                a.s = v->get<std::string>();
+                if (!IsStr(*v)) Fail(ctx, objPath, field, "argument must be a string");
+                a.s = std::string(Str(*v));
                 break;
             case CallArgKind::Object:
-                if (!v->is_null()) a.object = Resolve(ctx, objPath, field, *v);
+                if (!IsNull(*v)) a.object = Resolve(ctx, objPath, field, *v);
                 break;
             case CallArgKind::None:
                 break;
@@ -277,29 +376,49 @@ public:
         return a;
     }
 
-    void ReadValue(Context& ctx, const std::string& objPath, const std::string& field, const FieldType& ft,
-                   void* addr, const json& v) {
+    static bool ParseHexColor(std::string_view s, Color* out) {
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
+        float ch[4] = {1, 1, 1, 1};
+        for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
+            int v = 0;
+            for (size_t k = 1 + i * 2; k < 3 + i * 2; ++k) {
+                char c = s[k];
+                int d = (c >= '0' && c <= '9')   ? c - '0'
+                        : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                        : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                 : -1;
+                if (d < 0) return false;
+                v = v * 16 + d;
+            }
+            ch[i] = static_cast<float>(v) / 255.0f;
+        }
+        *out = {ch[0], ch[1], ch[2], ch[3]};
+        return true;
+    }
+
+    void ReadValue(Context& ctx, const std::string& objPath, const Label& field, const FieldType& ft,
+                   void* addr, El v) {
         switch (ft.kind) {
             case FieldKind::Bool:
-                if (v.is_boolean())
-                    *static_cast<bool*>(addr) = v.get<bool>();
-                else if (v.is_number_integer() && (v.get<int>() == 0 || v.get<int>() == 1))
-                    *static_cast<bool*>(addr) = v.get<int>() == 1;
+                if (IsBool(v))
+                    *static_cast<bool*>(addr) = Bool(v);
+                else if (IsInt(v) && (Int(v) == 0 || Int(v) == 1))
+                    *static_cast<bool*>(addr) = Int(v) == 1;
                 else
                     Fail(ctx, objPath, field, "expected true or false");
                 break;
             case FieldKind::Int:
             case FieldKind::Enum:
-                if (!v.is_number_integer()) Fail(ctx, objPath, field, "expected an integer");
-                *static_cast<int32_t*>(addr) = v.get<int32_t>();
+                if (!IsInt(v)) Fail(ctx, objPath, field, "expected an integer");
+                *static_cast<int32_t*>(addr) = static_cast<int32_t>(Int(v));
                 break;
             case FieldKind::Float:
-                if (!v.is_number()) Fail(ctx, objPath, field, "expected a number");
-                *static_cast<float*>(addr) = v.get<float>();
+                if (!IsNum(v)) Fail(ctx, objPath, field, "expected a number");
+                *static_cast<float*>(addr) = Flt(v);
                 break;
             case FieldKind::String:
-                if (!v.is_string()) Fail(ctx, objPath, field, "expected a string");
-                *static_cast<std::string*>(addr) = v.get<std::string>();
+                if (!IsStr(v)) Fail(ctx, objPath, field, "expected a string");
+                *static_cast<std::string*>(addr) = std::string(Str(v));
                 break;
             case FieldKind::Vector2:
             case FieldKind::Vector3: {
@@ -314,48 +433,37 @@ public:
             }
             case FieldKind::Color: {
                 Color c;
-                if (v.is_array() && (v.size() == 3 || v.size() == 4)) {
-                    for (auto& e : v)
-                        if (!e.is_number()) Fail(ctx, objPath, field, "colour channels must be numbers 0..1");
-                    c = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
-                         v.size() == 4 ? v[3].get<float>() : 1};
-                } else if (v.is_string() &&
-                           (v.get_ref<const std::string&>().size() == 7 ||
-                            v.get_ref<const std::string&>().size() == 9) &&
-                           v.get_ref<const std::string&>()[0] == '#') {
-                    const std::string& s = v.get_ref<const std::string&>();
-                    auto hex = [&](size_t i) {
-                        return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f;
-                    };
-                    try {
-                        c = {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
-                    } catch (...) {
-                        Fail(ctx, objPath, field, "bad colour '" + s + "'");
+                if (IsArr(v) && (Size(v) == 3 || Size(v) == 4)) {
+                    float ch[4] = {1, 1, 1, 1};
+                    size_t i = 0;
+                    for (El e : v.get_array()) {
+                        if (!IsNum(e)) Fail(ctx, objPath, field, "colour channels must be numbers 0..1");
+                        ch[i++] = Flt(e);
                     }
-                } else {
+                    c = {ch[0], ch[1], ch[2], ch[3]};
+                } else if (!IsStr(v) || !ParseHexColor(Str(v), &c)) {
                     Fail(ctx, objPath, field, "expected [r, g, b, a] (0..1) or \"#RRGGBBAA\"");
                 }
                 *static_cast<Color*>(addr) = c;
                 break;
             }
             case FieldKind::ObjectRef:
-                ft.setRef(addr, v.is_null() ? nullptr : Resolve(ctx, objPath, field, v));
+                ft.setRef(addr, IsNull(v) ? nullptr : Resolve(ctx, objPath, field, v));
                 break;
             case FieldKind::ComponentRef: {
-                if (v.is_null()) {
+                if (IsNull(v)) {
                     ft.setRef(addr, nullptr);
                     break;
                 }
-                const json* pathV = &v;
+                El pathV = v;
                 std::string wantType;
-                if (v.is_object()) {
-                    auto p = v.find("path");
-                    if (p == v.end()) Fail(ctx, objPath, field, "a component reference needs a \"path\"");
-                    pathV = &*p;
-                    if (auto t = v.find("type"); t != v.end() && t->is_string())
-                        wantType = t->get<std::string>();
+                if (IsObj(v)) {
+                    auto p = Find(v, "path");
+                    if (!p) Fail(ctx, objPath, field, "a component reference needs a \"path\"");
+                    pathV = *p;
+                    if (auto t = Find(v, "type"); t && IsStr(*t)) wantType = std::string(Str(*t));
                 }
-                GameObject* target = Resolve(ctx, objPath, field, *pathV);
+                GameObject* target = Resolve(ctx, objPath, field, pathV);
                 Component* found = nullptr;
                 for (auto& c : target->components()) {
                     if (!ft.castComponent(c.get())) continue;
@@ -365,98 +473,103 @@ public:
                 }
                 if (!found)
                     Fail(ctx, objPath, field,
-                         "'" + pathV->get<std::string>() + "' has no component of the field's type" +
+                         "'" + std::string(Str(pathV)) + "' has no component of the field's type" +
                              (wantType.empty() ? "" : " '" + wantType + "'"));
                 ft.setRef(addr, found);
                 break;
             }
             case FieldKind::Asset: {
-                if (v.is_null()) break;
-                if (!v.is_string()) Fail(ctx, objPath, field, "expected an asset name");
-                const std::string& n = v.get_ref<const std::string&>();
+                if (IsNull(v)) break;
+                if (!IsStr(v)) Fail(ctx, objPath, field, "expected an asset name");
+                std::string n(Str(v));
                 bool known = false;
-                auto a = ResolveAsset(ft.assetKind, n, &known);
+                auto asset = ResolveAsset(ft.assetKind, n, &known);
                 if (!known)
                     Fail(ctx, objPath, field,
                          "no loader for assets of kind '" + std::string(ft.assetKind) + "'");
-                if (!a) Fail(ctx, objPath, field, "missing " + std::string(ft.assetKind) + " '" + n + "'");
-                ft.setAsset(addr, std::move(a), n);
+                if (!asset)
+                    Fail(ctx, objPath, field, "missing " + std::string(ft.assetKind) + " '" + n + "'");
+                ft.setAsset(addr, std::move(asset), n);
                 break;
             }
             case FieldKind::Array: {
-                if (!v.is_array()) Fail(ctx, objPath, field, "expected an array");
-                ft.resize(addr, v.size());
-                for (size_t i = 0; i < v.size(); ++i)
-                    ReadValue(ctx, objPath, field + "[" + std::to_string(i) + "]", *ft.element,
-                              ft.at(addr, i), v[i]);
-                break;
-            }
-            case FieldKind::Callback: {
-                if (!v.is_array()) Fail(ctx, objPath, field, "expected an array of calls");
-                CallbackListBase* list = ft.callbackList(addr);
-                list->persistentCalls().clear();
-                for (size_t i = 0; i < v.size(); ++i) {
-                    const json& call = v[i];
-                    std::string where = field + "[" + std::to_string(i) + "]";
-                    if (!call.is_object()) Fail(ctx, objPath, where, "expected {target, component, op}");
-                    auto t = call.find("target");
-                    auto op = call.find("op");
-                    if (t == call.end() || op == call.end() || !op->is_string())
-                        Fail(ctx, objPath, where, "a call needs \"target\" and \"op\"");
-                    GameObject* target = Resolve(ctx, objPath, where + ".target", *t);
-                    PersistentCall pc;
-                    const TypeInfo* type = nullptr;
-                    Object* tobj = target;
-                    std::string compName = "GameObject";
-                    if (auto c = call.find("component");
-                        c != call.end() && c->get<std::string>() != "GameObject") {
-                        if (!c->is_string()) Fail(ctx, objPath, where + ".component", "expected a type name");
-                        compName = c->get<std::string>();
-                        const TypeInfo* want = TypeRegistry::Get().Find(compName);
-                        if (!want)
-                            Fail(ctx, objPath, where + ".component",
-                                 "unknown component type '" + compName + "'");
-                        Component* comp = nullptr;
-                        for (auto& cc : target->components())
-                            if (cc->GetType().IsA(*want)) {
-                                comp = cc.get();
-                                break;
-                            }
-                        if (!comp)
-                            Fail(ctx, objPath, where + ".component",
-                                 "'" + t->get<std::string>() + "' has no " + compName);
-                        type = &comp->GetType();
-                        tobj = comp;
-                    } else {
-                        type = &TypeRegistry::Get().GameObjectType();
-                    }
-                    const std::string& opName = op->get_ref<const std::string&>();
-                    const OpInfo* info = type->FindOp(opName);
-                    if (!info)
-                        Fail(ctx, objPath, where + ".op", compName + " has no operation '" + opName + "'");
-                    pc.dynamicArg = call.value("dynamic", false);
-                    auto arg = call.find("arg");
-                    pc.arg = pc.dynamicArg ? CallArg{info->arg}
-                                           : ReadArg(ctx, objPath, where + ".arg", info->arg,
-                                                     arg == call.end() ? nullptr : &*arg);
-                    pc.target = tobj;
-                    pc.op = info;
-                    pc.description = t->get<std::string>() + "." + compName + "." + opName;
-                    list->persistentCalls().push_back(std::move(pc));
+                if (!IsArr(v)) Fail(ctx, objPath, field, "expected an array");
+                ft.resize(addr, Size(v));
+                size_t i = 0;
+                for (El e : v.get_array()) {
+                    Label at{&field, "", static_cast<long>(i)};
+                    ReadValue(ctx, objPath, at, *ft.element, ft.at(addr, i), e);
+                    ++i;
                 }
                 break;
             }
+            case FieldKind::Callback:
+                ReadCalls(ctx, objPath, field, ft.callbackList(addr), v);
+                break;
+        }
+    }
+
+    void ReadCalls(Context& ctx, const std::string& objPath, const Label& field, CallbackListBase* list,
+                   El v) {
+        if (!IsArr(v)) Fail(ctx, objPath, field, "expected an array of calls");
+        list->persistentCalls().clear();
+        size_t i = 0;
+        for (El call : v.get_array()) {
+            Label where{&field, "", static_cast<long>(i++)};
+            if (!IsObj(call)) Fail(ctx, objPath, where, "expected {target, component, op}");
+            auto t = Find(call, "target");
+            auto op = Find(call, "op");
+            if (!t || !op || !IsStr(*op)) Fail(ctx, objPath, where, "a call needs \"target\" and \"op\"");
+            Label targetLabel{&where, "target"};
+            GameObject* target = Resolve(ctx, objPath, targetLabel, *t);
+            const TypeInfo* type = &TypeRegistry::Get().GameObjectType();
+            Object* tobj = target;
+            std::string compName = "GameObject";
+            if (auto c = Find(call, "component"); c && !(IsStr(*c) && Str(*c) == "GameObject")) {
+                Label compLabel{&where, "component"};
+                if (!IsStr(*c)) Fail(ctx, objPath, compLabel, "expected a type name");
+                compName = std::string(Str(*c));
+                const TypeInfo* want = TypeRegistry::Get().Find(compName);
+                if (!want) Fail(ctx, objPath, compLabel, "unknown component type '" + compName + "'");
+                Component* comp = nullptr;
+                for (auto& cc : target->components())
+                    if (cc->GetType().IsA(*want)) {
+                        comp = cc.get();
+                        break;
+                    }
+                if (!comp) Fail(ctx, objPath, compLabel, "'" + std::string(Str(*t)) + "' has no " + compName);
+                type = &comp->GetType();
+                tobj = comp;
+            }
+            std::string opName(Str(*op));
+            const OpInfo* info = type->FindOp(opName);
+            if (!info)
+                Fail(ctx, objPath, Label{&where, "op"}, compName + " has no operation '" + opName + "'");
+            PersistentCall pc;
+            auto dyn = Find(call, "dynamic");
+            pc.dynamicArg = dyn && IsBool(*dyn) && Bool(*dyn);
+            pc.arg = pc.dynamicArg
+                         ? CallArg{info->arg}
+                         : ReadArg(ctx, objPath, Label{&where, "arg"}, info->arg, Find(call, "arg"));
+            pc.target = tobj;
+            pc.op = info;
+            pc.description = std::string(Str(*t)) + "." + compName + "." + opName;
+            list->persistentCalls().push_back(std::move(pc));
         }
     }
 
     void FillFields() {
         for (auto& p : pending_) {
-            for (auto& [key, v] : p.desc->items()) {
+            for (auto field : p.desc.get_object()) {
+                std::string_view key = field.key;
                 if (key == "type" || key == "enabled" || key == "comment") continue;
                 const FieldInfo* f = p.type->FindField(key);
-                if (!f) Fail(*p.ctx, p.objectPath, p.type->name + "." + key, "unknown field");
-                ReadValue(*p.ctx, p.objectPath, p.type->name + "." + key, *f->type, f->address(p.component),
-                          v);
+                Label label{nullptr, key};
+                Label typed{nullptr, p.type->name};
+                Label full{&typed, key};
+                if (!f) Fail(*p.ctx, p.objectPath, full, "unknown field");
+                (void)label;
+                ReadValue(*p.ctx, p.objectPath, full, *f->type, f->address(p.component), field.value);
             }
         }
     }
@@ -482,7 +595,7 @@ void BuildScene(World& world, const SceneData& data, SceneRecord* scene) {
     world.BeginConstruction();
     std::vector<GameObject*> tops;
     try {
-        for (auto& d : data.impl().doc["objects"])
+        for (El d : data.impl().objects.get_array())
             tops.push_back(b.BuildObject(d, nullptr, ctx, "", nullptr, "", 0));
         b.FillFields();
     } catch (...) {
@@ -507,8 +620,8 @@ GameObject* Instantiate(World& world, const Template& tmpl, GameObject* parent, 
 }
 
 GameObject* Instantiate(World& world, const Template& tmpl, GameObject* parent) {
-    const json& objs = tmpl.data().impl().doc["objects"];
-    if (objs.size() != 1) {
+    El objs = tmpl.data().impl().objects;
+    if (Size(objs) != 1) {
         Log::Error(tmpl.data().origin() + ": a template must have exactly one root object");
         return nullptr;
     }
@@ -518,7 +631,7 @@ GameObject* Instantiate(World& world, const Template& tmpl, GameObject* parent) 
     GameObject* root = nullptr;
     try {
         // Built at the root so a failure can discard it; re-parented below.
-        root = b.BuildObject(objs[0], nullptr, ctx, "", nullptr, "", 0);
+        root = b.BuildObject(At(objs, 0), nullptr, ctx, "", nullptr, "", 0);
         b.FillFields();
     } catch (const SceneDataError& e) {
         world.EndConstruction();
