@@ -1,0 +1,456 @@
+#include "platform/input/Input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "platform/core/EngineConfig.h"
+#include "platform/core/EngineSystem.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/InputSystem.h"
+
+namespace engine {
+
+namespace {
+
+constexpr size_t kKeyCount = static_cast<size_t>(Key::Count);
+// Below this the stick reads as centred: worn sticks rest a little off zero.
+constexpr float kStickDeadZone = 0.2f;
+
+// Each key records which physical sources hold it, so the d-pad letting go of Up
+// does not release an arrow key still held on the keyboard.
+struct KeyBinding {
+    SDL_Scancode scancode;
+    Key key;
+};
+constexpr std::array<KeyBinding, 12> kKeyboard = {{
+    {SDL_SCANCODE_UP, Key::Up},
+    {SDL_SCANCODE_DOWN, Key::Down},
+    {SDL_SCANCODE_LEFT, Key::Left},
+    {SDL_SCANCODE_RIGHT, Key::Right},
+    {SDL_SCANCODE_ESCAPE, Key::Escape},
+    {SDL_SCANCODE_AC_BACK, Key::Escape},  // the phone's back button
+    {SDL_SCANCODE_RETURN, Key::Enter},
+    {SDL_SCANCODE_KP_ENTER, Key::Enter},
+    {SDL_SCANCODE_SPACE, Key::Space},
+    {SDL_SCANCODE_F11, Key::F11},
+    {SDL_SCANCODE_F3, Key::F3},
+    {SDL_SCANCODE_TAB, Key::Tab},
+}};
+struct PadBinding {
+    SDL_GameControllerButton button;
+    Key key;
+};
+constexpr std::array<PadBinding, 8> kPad = {{
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::Right},
+    {SDL_CONTROLLER_BUTTON_A, Key::Enter},
+    {SDL_CONTROLLER_BUTTON_START, Key::Enter},
+    {SDL_CONTROLLER_BUTTON_B, Key::Escape},
+    {SDL_CONTROLLER_BUTTON_BACK, Key::Escape},
+}};
+constexpr uint32_t kPadBitBase = static_cast<uint32_t>(kKeyboard.size());
+constexpr uint32_t kScriptBit = 1u << 31;
+static_assert(kKeyboard.size() + kPad.size() < 31);
+
+struct ScriptItem {
+    enum class Kind { Key, Pointer, Stick, Window, Pad } kind;
+    Key key = Key::Up;
+    bool flag = false;
+    PointerSample pointer;
+    Vector2 stick;
+    WindowEvent window{WindowEventKind::Quit};
+};
+
+struct Finger {
+    SDL_FingerID id;
+    int pointerId;
+    Vector2 position;
+};
+
+struct Pad {
+    SDL_GameController* controller;
+    SDL_JoystickID instance;
+};
+
+struct InputState {
+    std::array<uint32_t, kKeyCount> holders{};
+    std::array<bool, kKeyCount> wentDown{};
+    std::array<bool, kKeyCount> wentUp{};
+    std::vector<PointerSample> pointers;
+    std::vector<ScriptItem> script;
+    std::vector<ScriptItem> applying;
+    Vector2 scriptStick;
+    bool scriptPad = false;
+    Vector2 realStick;
+    std::vector<Pad> pads;
+    bool mouseHeld = false;
+    Vector2 mousePosition;
+    std::vector<Finger> fingers;
+    struct Listener {
+        int id;
+        std::function<void(const WindowEvent&)> fn;
+    };
+    std::vector<Listener> listeners;
+    int nextListenerId = 1;
+
+    // Forgets what is held and what happened; listeners stay (their owners remove them).
+    void ResetDevices(bool dropScript) {
+        holders.fill(0);
+        wentDown.fill(false);
+        wentUp.fill(false);
+        pointers.clear();
+        if (dropScript) script.clear();
+        scriptStick = {};
+        scriptPad = false;
+        realStick = {};
+        mouseHeld = false;
+        fingers.clear();
+    }
+};
+
+InputState& S() {
+    static InputState s;
+    return s;
+}
+
+void SetHeld(Key key, uint32_t bit, bool held) {
+    auto& s = S();
+    const size_t k = static_cast<size_t>(key);
+    if (k >= kKeyCount) return;
+    const bool was = s.holders[k] != 0;
+    if (held)
+        s.holders[k] |= bit;
+    else
+        s.holders[k] &= ~bit;
+    const bool now = s.holders[k] != 0;
+    if (!was && now) s.wentDown[k] = true;
+    if (was && !now) s.wentUp[k] = true;
+}
+
+void Dispatch(const WindowEvent& event) {
+    // Copy: a listener may add or remove listeners.
+    auto copy = S().listeners;
+    for (auto& l : copy) l.fn(event);
+}
+
+class InputSystem final : public EngineSystem {
+public:
+    explicit InputSystem(const EngineConfig& config) : config_(config) {
+        S().ResetDevices(false);
+        if (config.headless) return;
+        if (SDL_InitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+            Log::Error(std::string("input: SDL events and game controllers unavailable: ") + SDL_GetError());
+            return;
+        }
+        sdlReady_ = true;
+        // Pads already plugged in arrive as device-added events on the first poll.
+    }
+
+    ~InputSystem() override {
+        auto& s = S();
+        for (auto& p : s.pads) SDL_GameControllerClose(p.controller);
+        s.pads.clear();
+        s.ResetDevices(true);
+        if (sdlReady_) SDL_QuitSubSystem(SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    }
+
+    void OnInput() override {
+        auto& s = S();
+        s.wentDown.fill(false);
+        s.wentUp.fill(false);
+        s.pointers.clear();
+        if (sdlReady_) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e)) Handle(e);
+            s.realStick = ReadStick();
+        }
+        ApplyScript();
+    }
+
+private:
+    void ApplyScript() {
+        auto& s = S();
+        s.applying.clear();
+        s.applying.swap(s.script);  // a listener scripting more input queues it for the next stage
+        for (const auto& item : s.applying) {
+            switch (item.kind) {
+                case ScriptItem::Kind::Key:
+                    SetHeld(item.key, kScriptBit, item.flag);
+                    break;
+                case ScriptItem::Kind::Pointer:
+                    s.pointers.push_back(item.pointer);
+                    break;
+                case ScriptItem::Kind::Stick:
+                    s.scriptStick = item.stick;
+                    s.scriptPad = true;
+                    break;
+                case ScriptItem::Kind::Pad:
+                    s.scriptPad = item.flag;
+                    if (!item.flag) s.scriptStick = {};
+                    break;
+                case ScriptItem::Kind::Window:
+                    Dispatch(item.window);
+                    break;
+            }
+        }
+        s.applying.clear();
+    }
+
+    void Handle(const SDL_Event& e) {
+        auto& s = S();
+        switch (e.type) {
+            case SDL_QUIT:
+            case SDL_APP_TERMINATING:
+                Dispatch({WindowEventKind::Quit});
+                break;
+            case SDL_WINDOWEVENT:
+                HandleWindow(e.window);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) break;
+                for (size_t i = 0; i < kKeyboard.size(); ++i)
+                    if (kKeyboard[i].scancode == e.key.keysym.scancode)
+                        SetHeld(kKeyboard[i].key, 1u << i, e.type == SDL_KEYDOWN);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                // Touches also arrive as synthetic mouse events; the finger events carry them.
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                if (down == s.mouseHeld) break;
+                s.mouseHeld = down;
+                s.mousePosition = Vector2(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                s.pointers.push_back(
+                    {0, down ? PointerPhase::Press : PointerPhase::Release, s.mousePosition});
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !s.mouseHeld) break;
+                s.mousePosition = Vector2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                s.pointers.push_back({0, PointerPhase::Drag, s.mousePosition});
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                HandleFinger(e);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                OpenPad(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                ClosePad(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                for (size_t i = 0; i < kPad.size(); ++i)
+                    if (kPad[i].button == e.cbutton.button)
+                        SetHeld(kPad[i].key, 1u << (kPadBitBase + i), e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            default:
+                break;
+        }
+    }
+
+    void HandleWindow(const SDL_WindowEvent& w) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                WindowEvent out{WindowEventKind::Resized, w.data1, w.data2};
+                if (SDL_Window* win = SDL_GetWindowFromID(w.windowID))
+                    SDL_GetWindowSizeInPixels(win, &out.width, &out.height);
+                Dispatch(out);
+                break;
+            }
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+                ReleasePointers();
+                Dispatch({WindowEventKind::FocusLost});
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                Dispatch({WindowEventKind::FocusGained});
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                Dispatch({WindowEventKind::Minimized});
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                Dispatch({WindowEventKind::Restored});
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                Dispatch({WindowEventKind::Quit});
+                break;
+            default:
+                break;
+        }
+    }
+
+    void HandleFinger(const SDL_Event& e) {
+        auto& s = S();
+        const auto& f = e.tfinger;
+        if (f.touchId == SDL_MOUSE_TOUCHID) return;  // mouse echoed as touch; the mouse path has it
+        // Finger positions come normalised to the window; pointers are in window pixels.
+        int w = config_.windowWidth, h = config_.windowHeight;
+        if (SDL_Window* win = SDL_GetWindowFromID(f.windowID)) SDL_GetWindowSize(win, &w, &h);
+        const Vector2 pos(f.x * static_cast<float>(w), f.y * static_cast<float>(h));
+        auto it = std::find_if(s.fingers.begin(), s.fingers.end(),
+                               [&](const Finger& g) { return g.id == f.fingerId; });
+        if (e.type == SDL_FINGERDOWN) {
+            if (it != s.fingers.end()) return;
+            // Ids count up in press order; a lifted finger's id is reused by the next press.
+            int id = 0;
+            while (std::any_of(s.fingers.begin(), s.fingers.end(),
+                               [id](const Finger& g) { return g.pointerId == id; }))
+                ++id;
+            s.fingers.push_back({f.fingerId, id, pos});
+            s.pointers.push_back({id, PointerPhase::Press, pos});
+            return;
+        }
+        if (it == s.fingers.end()) return;  // pressed before we started listening
+        const int id = it->pointerId;
+        it->position = pos;
+        if (e.type == SDL_FINGERMOTION) {
+            s.pointers.push_back({id, PointerPhase::Drag, pos});
+        } else {
+            s.pointers.push_back({id, PointerPhase::Release, pos});
+            s.fingers.erase(it);
+        }
+    }
+
+    // A window that loses focus may never see the release of a held button or
+    // finger; end them here so nothing stays dragged (the child would walk on).
+    static void ReleasePointers() {
+        auto& s = S();
+        if (s.mouseHeld) s.pointers.push_back({0, PointerPhase::Release, s.mousePosition});
+        s.mouseHeld = false;
+        for (const Finger& f : s.fingers)
+            s.pointers.push_back({f.pointerId, PointerPhase::Release, f.position});
+        s.fingers.clear();
+    }
+
+    void OpenPad(int deviceIndex) {
+        auto& s = S();
+        SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+        for (auto& p : s.pads)
+            if (p.instance == instance) return;
+        SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+        if (!c) {
+            Log::Warning(std::string("input: cannot open gamepad: ") + SDL_GetError());
+            return;
+        }
+        s.pads.push_back({c, SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c))});
+        const char* name = SDL_GameControllerName(c);
+        Log::Info(std::string("input: gamepad connected: ") + (name ? name : "unnamed"));
+    }
+
+    void ClosePad(SDL_JoystickID instance) {
+        auto& s = S();
+        auto it =
+            std::find_if(s.pads.begin(), s.pads.end(), [&](const Pad& p) { return p.instance == instance; });
+        if (it == s.pads.end()) return;
+        SDL_GameControllerClose(it->controller);
+        s.pads.erase(it);
+        // A pad pulled out mid-press sends no button-up: let go of everything pads held.
+        for (size_t i = 0; i < kPad.size(); ++i) SetHeld(kPad[i].key, 1u << (kPadBitBase + i), false);
+        Log::Info("input: gamepad disconnected");
+    }
+
+    static Vector2 ReadStick() {
+        auto& s = S();
+        if (s.pads.empty()) return {};
+        SDL_GameController* c = s.pads.front().controller;
+        auto axis = [c](SDL_GameControllerAxis a) {
+            return std::clamp(static_cast<float>(SDL_GameControllerGetAxis(c, a)) / 32767.0f, -1.0f, 1.0f);
+        };
+        // SDL's y grows downwards; the game's directions have up positive.
+        Vector2 v(axis(SDL_CONTROLLER_AXIS_LEFTX), -axis(SDL_CONTROLLER_AXIS_LEFTY));
+        const float m = v.Magnitude();
+        if (m < kStickDeadZone) return {};
+        return m > 1.0f ? v / m : v;
+    }
+
+    EngineConfig config_;
+    bool sdlReady_ = false;
+};
+
+SystemRegistrar gInputRegistrar{
+    "input", 100, [](World& world, const EngineConfig& config) { return CreateInputSystem(world, config); }};
+
+}  // namespace
+
+std::unique_ptr<EngineSystem> CreateInputSystem(World& /*world*/, const EngineConfig& config) {
+    return std::make_unique<InputSystem>(config);
+}
+
+namespace Input {
+
+bool GetKey(Key key) {
+    const size_t k = static_cast<size_t>(key);
+    return k < kKeyCount && S().holders[k] != 0;
+}
+bool GetKeyDown(Key key) {
+    const size_t k = static_cast<size_t>(key);
+    return k < kKeyCount && S().wentDown[k];
+}
+bool GetKeyUp(Key key) {
+    const size_t k = static_cast<size_t>(key);
+    return k < kKeyCount && S().wentUp[k];
+}
+const std::vector<PointerSample>& Pointers() {
+    return S().pointers;
+}
+
+Vector2 GamepadStick() {
+    auto& s = S();
+    if (s.scriptPad && s.scriptStick.SqrMagnitude() > 0) return s.scriptStick;
+    return s.realStick;
+}
+bool GamepadConnected() {
+    return !S().pads.empty() || S().scriptPad;
+}
+
+int AddWindowListener(std::function<void(const WindowEvent&)> fn) {
+    auto& s = S();
+    s.listeners.push_back({s.nextListenerId, std::move(fn)});
+    return s.nextListenerId++;
+}
+void RemoveWindowListener(int id) {
+    std::erase_if(S().listeners, [id](const InputState::Listener& l) { return l.id == id; });
+}
+
+void ScriptKey(Key key, bool down) {
+    ScriptItem item{ScriptItem::Kind::Key};
+    item.key = key;
+    item.flag = down;
+    S().script.push_back(item);
+}
+void ScriptPointer(PointerSample sample) {
+    ScriptItem item{ScriptItem::Kind::Pointer};
+    item.pointer = sample;
+    S().script.push_back(item);
+}
+void ScriptStick(Vector2 stick) {
+    ScriptItem item{ScriptItem::Kind::Stick};
+    item.stick = stick;
+    S().script.push_back(item);
+}
+void ScriptWindowEvent(WindowEvent event) {
+    ScriptItem item{ScriptItem::Kind::Window};
+    item.window = event;
+    S().script.push_back(item);
+}
+void ScriptGamepadConnected(bool connected) {
+    ScriptItem item{ScriptItem::Kind::Pad};
+    item.flag = connected;
+    S().script.push_back(item);
+}
+
+}  // namespace Input
+
+}  // namespace engine
