@@ -26,7 +26,6 @@ void SequencePromise::WaitAwaiter::await_suspend(Sequence::Handle h) const {
     World& w = World::Current();
     r->activeFrame = h;
     r->suspendFrame = w.time().frameCount;
-    r->condition = {};
     switch (kind) {
         case 1:
             r->wait = SequenceRecord::Wait::Scaled;
@@ -41,7 +40,9 @@ void SequencePromise::WaitAwaiter::await_suspend(Sequence::Handle h) const {
             break;
         case 4:
             r->wait = SequenceRecord::Wait::Condition;
-            r->condition = condition;
+            r->conditionContext = context;
+            r->conditionTest = test;
+            r->conditionNegate = negate;
             break;
         default:
             r->wait = SequenceRecord::Wait::Other;
@@ -50,16 +51,19 @@ void SequencePromise::WaitAwaiter::await_suspend(Sequence::Handle h) const {
     }
 }
 
-std::coroutine_handle<> SequencePromise::ChildAwaiter::await_suspend(Sequence::Handle parent) {
-    auto& cp = child.handle().promise();
-    cp.record = parent.promise().record;
-    cp.continuation = parent;
-    return child.handle();
+std::coroutine_handle<> SequencePromise::ChildAwaiter::await_suspend(Sequence::Handle parentHandle) {
+    auto& cp = parent->child.promise();
+    cp.record = parentHandle.promise().record;
+    cp.continuation = parentHandle;
+    return parent->child;
 }
 
 void SequencePromise::ChildAwaiter::await_resume() {
-    if (child.handle() && child.handle().promise().exception)
-        std::rethrow_exception(child.handle().promise().exception);
+    Sequence::Handle c = std::exchange(parent->child, {});
+    if (!c) return;
+    std::exception_ptr ex = c.promise().exception;
+    c.destroy();
+    if (ex) std::rethrow_exception(ex);
 }
 
 // --- scheduler ---------------------------------------------------------------
@@ -163,7 +167,7 @@ void SequenceScheduler::Tick() {
                 ready = true;
                 break;
             case SequenceRecord::Wait::Condition:
-                ready = r.condition && r.condition();
+                ready = r.conditionTest && (r.conditionTest(r.conditionContext) != r.conditionNegate);
                 break;
             case SequenceRecord::Wait::Other:
                 ready = !IsRunning(r.other);

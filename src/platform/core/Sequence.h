@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -32,11 +33,33 @@ struct WaitRealSeconds {
     float seconds;
 };
 struct NextFrame {};
+// A condition checked once a frame. GCC 12 destroys temporaries of a co_await
+// expression twice, so the condition is held by address, never owned: pass a lambda
+// that captures only references or `this` (trivially destructible), or a named
+// callable that outlives the wait (`auto ready = [p] {...}; co_await WaitUntil{ready};`).
 struct WaitUntil {
-    std::function<bool()> condition;
+    template <class F>
+    WaitUntil(F&& f)  // NOLINT: built from the condition
+        : context(const_cast<void*>(static_cast<const void*>(&f))), test(&Call<std::remove_reference_t<F>>) {
+        static_assert(
+            std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_reference_t<F>>,
+            "name a condition that owns state before awaiting it (see WaitUntil)");
+    }
+    void* context;
+    bool (*test)(void*);
+    bool negate = false;
+
+private:
+    template <class F>
+    static bool Call(void* c) {
+        return (*static_cast<F*>(c))();
+    }
 };
-struct WaitWhile {
-    std::function<bool()> condition;
+struct WaitWhile : WaitUntil {
+    template <class F>
+    WaitWhile(F&& f) : WaitUntil(std::forward<F>(f)) {  // NOLINT
+        negate = true;
+    }
 };
 
 // Identifies a started sequence; reads as finished once it ended or was stopped.
@@ -102,33 +125,41 @@ struct SequencePromise {
     void return_void() {}
     void unhandled_exception() { exception = std::current_exception(); }
 
+    // Awaiters are trivially destructible on purpose (see WaitUntil).
     struct WaitAwaiter {
         int kind;
         double amount;
-        std::function<bool()> condition;
         uint64_t other;
+        void* context;
+        bool (*test)(void*);
+        bool negate;
         bool await_ready() const noexcept { return false; }
         void await_suspend(Sequence::Handle h) const;
         void await_resume() const noexcept {}
     };
-    WaitAwaiter await_transform(WaitSeconds w) { return {1, w.seconds, {}, 0}; }
-    WaitAwaiter await_transform(WaitRealSeconds w) { return {2, w.seconds, {}, 0}; }
-    WaitAwaiter await_transform(NextFrame) { return {3, 0, {}, 0}; }
-    WaitAwaiter await_transform(WaitUntil w) { return {4, 0, std::move(w.condition), 0}; }
-    WaitAwaiter await_transform(WaitWhile w) {
-        auto c = std::move(w.condition);
-        return {4, 0, [c] { return !c(); }, 0};
-    }
+    WaitAwaiter await_transform(WaitSeconds w) { return {1, w.seconds, 0, nullptr, nullptr, false}; }
+    WaitAwaiter await_transform(WaitRealSeconds w) { return {2, w.seconds, 0, nullptr, nullptr, false}; }
+    WaitAwaiter await_transform(NextFrame) { return {3, 0, 0, nullptr, nullptr, false}; }
+    WaitAwaiter await_transform(const WaitUntil& w) { return {4, 0, 0, w.context, w.test, w.negate}; }
     // Waits for an independently started sequence to end.
-    WaitAwaiter await_transform(SequenceHandle h) { return {5, 0, {}, h.id()}; }
+    WaitAwaiter await_transform(SequenceHandle h) { return {5, 0, h.id(), nullptr, nullptr, false}; }
 
+    // The awaited child frame, owned here until it finishes (or this frame dies).
+    Sequence::Handle child;
+    ~SequencePromise() {
+        if (child) child.destroy();
+    }
     struct ChildAwaiter {
-        Sequence child;
-        bool await_ready() const noexcept { return !child.handle(); }
-        std::coroutine_handle<> await_suspend(Sequence::Handle parent);
+        SequencePromise* parent;
+        bool await_ready() const noexcept { return !parent->child; }
+        std::coroutine_handle<> await_suspend(Sequence::Handle parentHandle);
         void await_resume();
     };
-    ChildAwaiter await_transform(Sequence child) { return {std::move(child)}; }
+    ChildAwaiter await_transform(Sequence&& c) {
+        if (child) child.destroy();
+        child = c.Release();
+        return {this};
+    }
 };
 
 }  // namespace engine

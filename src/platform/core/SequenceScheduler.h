@@ -25,7 +25,9 @@ struct SequenceRecord {
     Wait wait = Wait::None;
     double until = 0;
     uint64_t suspendFrame = 0;
-    std::function<bool()> condition;
+    void* conditionContext = nullptr;
+    bool (*conditionTest)(void*) = nullptr;
+    bool conditionNegate = false;
     uint64_t other = 0;
     bool finished = false;
     bool stopRequested = false;

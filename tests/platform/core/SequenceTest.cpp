@@ -144,3 +144,34 @@ TEST_F(SequenceTest, DelayedCallsByNameSurviveDeactivationAndCanBeCancelled) {
 }
 
 }  // namespace
+
+namespace {
+class Holder : public engine::Component {
+public:
+    int hits = 0;
+    engine::Sequence WaitOnShared(std::shared_ptr<int> flag) {
+        // A condition that owns state is named first (it outlives the wait).
+        auto started = [flag] { return *flag > 0; };
+        co_await engine::WaitUntil{started};
+        hits++;
+        int* raw = flag.get();
+        co_await engine::WaitWhile{[raw] { return *raw < 2; }};
+        hits++;
+    }
+};
+
+TEST(SequenceConditionTest, ConditionsCapturingOwnedStateAreKeptUntilTheyHold) {
+    engine::World world;
+    auto* h = world.CreateObject("h")->AddComponent<Holder>();
+    auto flag = std::make_shared<int>(0);
+    h->StartSequence(h->WaitOnShared(flag));
+    world.RunFrames(3);
+    EXPECT_EQ(h->hits, 0);
+    *flag = 1;
+    world.RunFrames(1);
+    EXPECT_EQ(h->hits, 1);
+    *flag = 2;
+    world.RunFrames(1);
+    EXPECT_EQ(h->hits, 2);
+}
+}  // namespace
