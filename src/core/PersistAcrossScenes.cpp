@@ -1,0 +1,21 @@
+#include "core/PersistAcrossScenes.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/World.h"
+#include "platform/device/Device.h"
+
+void PersistAcrossScenes::Awake() {
+    engine::Device::SetKeepScreenOn(true);
+    engine::GameObject& object = gameObject();
+    // Only a root object can move to the persistent scene; a child goes with its root.
+    if (object.parent()) {
+        engine::Log::Warning("PersistAcrossScenes on " + object.Path() +
+                             ": not a root object; its root is kept instead");
+    }
+    engine::GameObject* root = &object;
+    while (root->parent()) root = root->parent();
+    object.world().DontDestroyOnLoad(root);
+}
+
+DH_REGISTER_COMPONENT(PersistAcrossScenes, engine::Component) {}

@@ -1,0 +1,59 @@
+#pragma once
+// Every key the game keeps in the device's stored settings, spelled in this one place.
+// Types as stored: booleans are integers 0/1 (read with GetStoredBool, any non-zero
+// integer is true); "Language" is the LanguageType number.
+//
+// | key                      | type   | when absent             | written by                  |
+// |--------------------------|--------|-------------------------|-----------------------------|
+// | gameCount                | int    | 0                       | DataManager::SetGameCount   |
+// | allRetryCount            | int    | 0                       | DataManager::SetAllRetryCount |
+// | isPurchasNoAds           | bool   | not owned               | DataManager::PurchaseNoAds  |
+// | isActiveShadow           | bool   | decided on first run    | DataManager                 |
+// | isClear                  | bool   | false                   | the ending                  |
+// | installVer               | string | written "1.0.0" once    | analytics                   |
+// | isCompletedRateUsPopUp   | bool   | absent until shown      | the rate-us popup           |
+// | Language                 | int    | device language         | choosing a language         |
+// | PermissionSaveData       | string | empty                   | the permission notice       |
+// | volumeBGM                | float  | 1.0                     | sound manager               |
+// | volumeSFX                | float  | 1.0                     | sound manager               |
+
+#include <array>
+#include <string>
+
+#include "platform/core/Settings.h"
+
+namespace SettingsKeys {
+inline constexpr const char* gameCount = "gameCount";
+inline constexpr const char* allRetryCount = "allRetryCount";
+inline constexpr const char* isPurchasNoAds = "isPurchasNoAds";
+inline constexpr const char* isActiveShadow = "isActiveShadow";
+inline constexpr const char* isClear = "isClear";
+inline constexpr const char* installVer = "installVer";
+inline constexpr const char* isCompletedRateUsPopUp = "isCompletedRateUsPopUp";
+inline constexpr const char* Language = "Language";
+inline constexpr const char* PermissionSaveData = "PermissionSaveData";
+inline constexpr const char* volumeBGM = "volumeBGM";
+inline constexpr const char* volumeSFX = "volumeSFX";
+
+// Every key above, for wiping all saved data.
+inline constexpr std::array<const char*, 11> All = {
+    gameCount,  allRetryCount,          isPurchasNoAds, isActiveShadow,     isClear,
+    installVer, isCompletedRateUsPopUp, Language,       PermissionSaveData, volumeBGM,
+    volumeSFX,
+};
+}  // namespace SettingsKeys
+
+// Booleans live in the store as the integers 0 and 1.
+inline bool GetStoredBool(const engine::Settings& settings, const std::string& key,
+                          bool defaultValue = false) {
+    return settings.GetInt(key, defaultValue ? 1 : 0) != 0;
+}
+inline void SetStoredBool(engine::Settings& settings, const std::string& key, bool value) {
+    settings.SetInt(key, value ? 1 : 0);
+}
+inline bool GetStoredBool(const std::string& key, bool defaultValue = false) {
+    return GetStoredBool(engine::GetSettings(), key, defaultValue);
+}
+inline void SetStoredBool(const std::string& key, bool value) {
+    SetStoredBool(engine::GetSettings(), key, value);
+}
