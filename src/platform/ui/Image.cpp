@@ -1,0 +1,40 @@
+#include "platform/ui/Image.h"
+
+#include "platform/core/Reflection.h"
+
+namespace engine {
+
+DH_REGISTER_COMPONENT(Image, Graphic) {
+    t.Field<&Image::sprite>("sprite");
+    t.Field<&Image::preserveAspect>("preserveAspect");
+}
+
+void Image::Draw(Renderer& renderer, const UIDrawContext& ctx) {
+    const Color c = FinalColor(ctx.alpha);
+    if (c.a <= 0.0f || ctx.rect.w == 0 || ctx.rect.h == 0) return;
+    const Sprite* s = sprite.get();
+    if (!s) {
+        DrawQuad(renderer, nullptr, ctx.rect, {0, 0, 1, 1}, c);
+        return;
+    }
+    // Without a texture (no renderer when it loaded) there is nothing to show.
+    if (!s->texture || s->rect.w <= 0 || s->rect.h <= 0) return;
+    const float tw = static_cast<float>(s->texture->width()), th = static_cast<float>(s->texture->height());
+    const RectF uv{s->rect.x / tw, s->rect.y / th, s->rect.w / tw, s->rect.h / th};
+    RectF r = ctx.rect;
+    if (preserveAspect) {
+        const float aspect = static_cast<float>(s->rect.w) / static_cast<float>(s->rect.h);
+        if (r.w / r.h > aspect) {
+            const float w = r.h * aspect;
+            r.x += (r.w - w) * 0.5f;
+            r.w = w;
+        } else {
+            const float h = r.w / aspect;
+            r.y += (r.h - h) * 0.5f;
+            r.h = h;
+        }
+    }
+    DrawQuad(renderer, s->texture.get(), r, uv, c);
+}
+
+}  // namespace engine

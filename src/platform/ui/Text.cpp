@@ -1,0 +1,123 @@
+#include "platform/ui/Text.h"
+
+#include <cmath>
+
+#include "platform/core/Reflection.h"
+#include "platform/core/Transform.h"
+
+namespace engine {
+
+DH_REGISTER_COMPONENT(Text, Graphic) {
+    t.Field<&Text::text>("text");
+    t.Field<&Text::font>("font");
+    t.Field<&Text::fontSize>("fontSize");
+    t.Field<&Text::fontStyle>("fontStyle");
+    t.Field<&Text::alignment>("alignment");
+    t.Field<&Text::horizontalOverflow>("horizontalOverflow");
+    t.Field<&Text::verticalOverflow>("verticalOverflow");
+    t.Field<&Text::lineSpacing>("lineSpacing");
+    t.Field<&Text::supportRichText>("supportRichText");
+}
+
+float Text::preferredWidth() const {
+    return layoutScale_ > 0 ? layout_.width / layoutScale_ : 0;
+}
+float Text::preferredHeight() const {
+    return layoutScale_ > 0 ? layout_.height / layoutScale_ : 0;
+}
+
+void Text::Prepare(const UIDrawContext& ctx) {
+    const float scale = ctx.canvasScale > 0 ? ctx.canvasScale : 1.0f;
+    std::shared_ptr<Font> f = font.shared();
+    if (!f) {
+        // Looked up once per label; the default does not change during a run.
+        if (!defaultFont_) defaultFont_ = DefaultFont();
+        f = defaultFont_;
+    }
+    // Cheap comparisons first: the text itself is compared only when the rest matches.
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
+    const bool bold = fontStyle == FontStyle::Bold;
+    const int wrap = horizontalOverflow == HorizontalWrapMode::Wrap && ctx.rect.w > 0
+                         ? static_cast<int>(std::floor(ctx.rect.w * scale + 0.001f))
+                         : 0;
+    if (laidOut_ && key_.font == f.get() && key_.pixelSize == pixelSize && key_.bold == bold &&
+        key_.rich == supportRichText && key_.wrap == wrap && key_.lineSpacing == lineSpacing &&
+        key_.text == text)
+        return;
+    key_ = {text, f.get(), pixelSize, bold, supportRichText, wrap, lineSpacing};
+    TextStyle style;
+    style.font = f;
+    style.pixelSize = pixelSize;
+    style.bold = bold;
+    style.richText = supportRichText;
+    style.wrapWidth = static_cast<float>(wrap);
+    style.lineSpacing = lineSpacing;
+    layout_ = LayoutText(text, style);
+    layoutScale_ = scale;
+    laidOut_ = true;
+    lineTextures_.clear();
+    lineTextureWidths_.clear();
+    ++layoutCount_;
+}
+
+void Text::Draw(Renderer& renderer, const UIDrawContext& ctx) {
+    Prepare(ctx);
+    if (layout_.lines.empty()) return;
+    const Color c = FinalColor(ctx.alpha);
+    if (c.a <= 0.0f) return;
+    if (textureOwner_ != &renderer) {
+        lineTextures_.clear();
+        textureOwner_ = &renderer;
+    }
+    if (lineTextures_.empty()) {
+        lineTextures_.resize(layout_.lines.size());
+        lineTextureWidths_.assign(layout_.lines.size(), 0);
+        for (size_t i = 0; i < layout_.lines.size(); ++i) {
+            TextImage img = RenderTextLine(layout_.lines[i], key_.pixelSize);
+            if (img.rgba.empty()) continue;
+            lineTextures_[i] = renderer.CreateTexture(img.width, img.height, img.rgba.data());
+            lineTextureWidths_[i] = img.width;
+        }
+        ++rasterCount_;
+    }
+
+    const float s = layoutScale_;
+    const RectF& r = ctx.rect;
+    const float blockH = layout_.height / s;
+    const int col = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
+    float top = r.y;
+    if (row == 1) top = r.y + (r.h - blockH) * 0.5f;
+    if (row == 2) top = r.y + r.h - blockH;
+
+    const Transform& t = transform();
+    // Unrotated, unscaled text is snapped to whole pixels so glyphs stay sharp.
+    const Vector3 origin = t.TransformPoint({0, 0, 0});
+    const Vector3 unitX = t.TransformPoint({1, 0, 0}) - origin;
+    const Vector3 unitY = t.TransformPoint({0, 1, 0}) - origin;
+    const bool snap = std::fabs(unitX.y) < 1e-4f && std::fabs(unitY.x) < 1e-4f &&
+                      std::fabs(unitX.x - s) < 1e-3f * s && std::fabs(unitY.y - s) < 1e-3f * s;
+
+    for (size_t i = 0; i < layout_.lines.size(); ++i) {
+        const TextLine& line = layout_.lines[i];
+        const Texture* tex = lineTextures_[i].get();
+        if (!tex) continue;
+        const float lineTop = top + line.top / s;
+        if (verticalOverflow == VerticalWrapMode::Truncate &&
+            (line.top + static_cast<float>(line.imageHeight)) / s > r.h + 0.5f / s)
+            break;
+        const float lw = line.width / s;
+        float x = r.x;
+        if (col == 1) x = r.x + (r.w - lw) * 0.5f;
+        if (col == 2) x = r.x + r.w - lw;
+        RectF q{x, lineTop, static_cast<float>(lineTextureWidths_[i]) / s,
+                static_cast<float>(line.imageHeight) / s};
+        if (snap) {
+            const Vector3 p = t.TransformPoint({q.x, q.y, 0});
+            q.x += (std::round(p.x) - p.x) / s;
+            q.y += (std::round(p.y) - p.y) / s;
+        }
+        DrawQuad(renderer, tex, q, {0, 0, 1, 1}, c);
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,505 @@
+#include "platform/ui/UISystem.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/ButtonFocus.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectMask2D.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Slider.h"
+
+namespace engine {
+
+namespace {
+
+// Pixels a pointer must travel before a drag handler other than the pressed
+// element takes over (a scroll view under a button).
+constexpr float kDragThreshold = 10.0f;
+constexpr Color kFocusColor{1.0f, 0.85f, 0.3f, 0.9f};
+constexpr float kFocusWidth = 3.0f;
+
+enum Hook { kDown, kUp, kClick, kDrag, kEnter, kExit, kHookCount };
+using HookFn = void (Component::*)(const PointerEvent&);
+constexpr std::array<HookFn, kHookCount> kHooks = {&Component::OnPointerDown,  &Component::OnPointerUp,
+                                                   &Component::OnPointerClick, &Component::OnDrag,
+                                                   &Component::OnPointerEnter, &Component::OnPointerExit};
+
+// Which pointer hooks a component's type overrides: only those objects take the
+// event, so a label inside a button lets the press through to the button.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpmf-conversions"
+#pragma GCC diagnostic ignored "-Wpedantic"
+// GCC resolves a virtual member pointer on an object to the function it calls.
+void* Resolved(Component* c, HookFn m) {
+    return reinterpret_cast<void*>(c->*m);
+}
+#pragma GCC diagnostic pop
+
+const std::array<void*, kHookCount>& BaseHooks() {
+    static const std::array<void*, kHookCount> base = [] {
+        Component probe;
+        std::array<void*, kHookCount> a{};
+        for (int i = 0; i < kHookCount; ++i) a[i] = Resolved(&probe, kHooks[i]);
+        return a;
+    }();
+    return base;
+}
+
+bool Overrides(Component* c, Hook h) {
+    static std::unordered_map<std::type_index, std::array<bool, kHookCount>> cache;
+    auto it = cache.find(typeid(*c));
+    if (it == cache.end()) {
+        std::array<bool, kHookCount> a{};
+        for (int i = 0; i < kHookCount; ++i) a[i] = Resolved(c, kHooks[i]) != BaseHooks()[i];
+        it = cache.emplace(typeid(*c), a).first;
+    }
+    return it->second[h];
+}
+#else
+// Without the GCC extension every component counts as taking every hook.
+bool Overrides(Component*, Hook) {
+    return true;
+}
+#endif
+
+bool ContainsPoint(const RectI& r, Vector2 p) {
+    return p.x >= static_cast<float>(r.x) && p.x < static_cast<float>(r.x + r.w) &&
+           p.y >= static_cast<float>(r.y) && p.y < static_cast<float>(r.y + r.h);
+}
+
+RectI Intersect(const RectI& a, const RectI& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+bool InRect(const Transform& t, const RectF& r, Vector2 p) {
+    const Vector3 local = t.InverseTransformPoint({p.x, p.y, t.position().z});
+    if (!std::isfinite(local.x) || !std::isfinite(local.y)) return false;
+    return local.x >= r.x && local.x < r.x + r.w && local.y >= r.y && local.y < r.y + r.h;
+}
+
+RectF ScreenBounds(const Transform& t, const RectF& r) {
+    const Vector3 c[4] = {t.TransformPoint({r.x, r.y, 0}), t.TransformPoint({r.x + r.w, r.y, 0}),
+                          t.TransformPoint({r.x + r.w, r.y + r.h, 0}), t.TransformPoint({r.x, r.y + r.h, 0})};
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (const auto& v : c) {
+        x0 = std::min(x0, v.x);
+        x1 = std::max(x1, v.x);
+        y0 = std::min(y0, v.y);
+        y1 = std::max(y1, v.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool InChain(GameObject* from, GameObject* target) {
+    for (GameObject* o = from; o; o = o->parent())
+        if (o == target) return true;
+    return false;
+}
+
+GameObject* FindHandler(GameObject* from, Hook h) {
+    for (GameObject* o = from; o; o = o->parent())
+        for (auto& c : o->components())
+            if (c->isActiveAndEnabled() && Overrides(c.get(), h)) return o;
+    return nullptr;
+}
+
+// Calls hook `h` on every live component of `o` that takes it; a handler may
+// destroy or deactivate anything, so targets are re-checked one by one.
+void Deliver(GameObject* o, Hook h, const PointerEvent& e) {
+    if (!o || !o->IsAlive()) return;
+    std::vector<Ref<Component>> targets;
+    for (auto& c : o->components())
+        if (c->isActiveAndEnabled() && Overrides(c.get(), h)) targets.emplace_back(c.get());
+    for (auto& r : targets)
+        if (Component* c = r.Get(); c && c->isActiveAndEnabled()) (c->*kHooks[h])(e);
+}
+
+class UISystemImpl final : public UISystem {
+public:
+    explicit UISystemImpl(World& world) : world_(world), alive_(std::make_shared<bool>(true)) {}
+    ~UISystemImpl() override { *alive_ = false; }
+
+    void OnInput() override {
+        EnsurePass();
+        const auto samples = Input::Pointers();  // copy: handlers may script more input
+        for (const auto& s : samples) {
+            UpdateLayout();
+            switch (s.phase) {
+                case PointerPhase::Press:
+                    Press(s);
+                    break;
+                case PointerPhase::Drag:
+                    Drag(s);
+                    break;
+                case PointerPhase::Release:
+                    Release(s);
+                    break;
+            }
+        }
+        HandleKeys();
+    }
+
+    // Without a renderer nothing draws, so derived state (text layout, anchors, a
+    // toggle's check mark, a slider's fill) is brought up to date here instead.
+    void OnLateFrame() override {
+        RenderSystem* rs = GetRenderSystem();
+        if (!rs || !rs->renderer()) UpdateLayout();
+    }
+
+    void UpdateLayout() override {
+        items_.clear();
+        clips_.clear();
+        focusables_.clear();
+        const int sw = ScreenWidth(), sh = ScreenHeight();
+        std::vector<Canvas*> roots;
+        for (Canvas* c : Canvas::All())
+            if (&c->gameObject().world() == &world_ && c->isActiveAndEnabled() && c->isRootCanvas())
+                roots.push_back(c);
+        std::stable_sort(roots.begin(), roots.end(), [](const Canvas* a, const Canvas* b) {
+            return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder
+                                                      : a->enableSerial() < b->enableSerial();
+        });
+        for (Canvas* c : roots) {
+            const float s = c->ScaleFor(sw, sh);
+            c->SetCurrentScale(s);
+            PlaceCanvas(*c, sw, sh, s);
+            const RectF rect{-sw / s * 0.5f, -sh / s * 0.5f, sw / s, sh / s};
+            if (auto* rt = c->GetComponent<RectTransform>()) rt->SetRootRect(rect);
+            State st;
+            st.scale = s;
+            st.scope = &c->gameObject();
+            Visit(&c->gameObject(), rect, st, true);
+        }
+    }
+
+    void Draw(Renderer& renderer) override {
+        UpdateLayout();
+        int clip = -1;
+        renderer.SetClip(nullptr);
+        for (const Item& it : items_) {
+            if (it.clip != clip) {
+                clip = it.clip;
+                renderer.SetClip(clip >= 0 ? &clips_[clip] : nullptr);
+            }
+            it.graphic->Draw(renderer, {it.rect, it.alpha, it.scale});
+        }
+        renderer.SetClip(nullptr);
+        DrawFocus(renderer);
+    }
+
+    Graphic* Raycast(Vector2 screen) override {
+        UpdateLayout();
+        return Hit(screen);
+    }
+
+    Selectable* focused() const override { return focus_.Get(); }
+    int pressedPointerCount() const override {
+        int n = 0;
+        for (const auto& [id, p] : pointers_)
+            if (p.press.Get()) ++n;
+        return n;
+    }
+
+private:
+    struct State {
+        float alpha = 1;
+        bool blocks = true;
+        float scale = 1;
+        int clip = -1;
+        GameObject* scope = nullptr;
+    };
+    struct Item {
+        Graphic* graphic;
+        RectF rect;
+        float alpha;
+        float scale;
+        int clip;
+        bool raycast;
+    };
+    struct Focusable {
+        ButtonFocus* marker;
+        Selectable* selectable;
+        GameObject* scope;
+        size_t drawIndex;
+        float alpha;
+    };
+    struct PointerState {
+        Ref<GameObject> press;
+        Ref<GameObject> drag;
+        std::vector<Ref<GameObject>> entered;  // the hit object and its parents at the press
+        Vector2 pressPosition;
+        Vector2 lastPosition;
+        bool clickEligible = true;
+        bool dragging = false;
+    };
+
+    void EnsurePass() {
+        if (passAdded_) return;
+        RenderSystem* rs = GetRenderSystem();
+        if (!rs) return;
+        passAdded_ = true;
+        // The render system may outlive this system while the world shuts down.
+        std::shared_ptr<bool> alive = alive_;
+        rs->AddPass(RenderStage::UI, 0, [this, alive](Renderer& r) {
+            if (*alive) Draw(r);
+        });
+    }
+
+    void PlaceCanvas(Canvas& c, int sw, int sh, float s) {
+        Transform& t = c.transform();
+        const Vector3 pos{sw * 0.5f, sh * 0.5f, t.position().z};
+        if (!(t.position() == pos)) t.SetPosition(pos);
+        Vector3 parentScale{1, 1, 1};
+        if (const Transform* p = t.parent()) parentScale = p->lossyScale();
+        const Vector3 scale{parentScale.x != 0 ? s / parentScale.x : s,
+                            parentScale.y != 0 ? s / parentScale.y : s, 1};
+        if (!(t.localScale() == scale)) t.SetLocalScale(scale);
+        if (t.rotation() != 0) t.SetRotation(0);
+    }
+
+    void Visit(GameObject* o, const RectF& parentRect, State st, bool root) {
+        if (!o->activeInHierarchy()) return;
+        RectTransform* rt = nullptr;
+        CanvasGroup* group = nullptr;
+        bool mask = false, nestedCanvas = false;
+        ButtonFocus* focus = nullptr;
+        Graphic* graphics[4];
+        int graphicCount = 0;
+        Selectable* selectables[4];
+        int selectableCount = 0;
+        for (auto& up : o->components()) {
+            Component* c = up.get();
+            if (!c->IsAlive()) continue;
+            if (auto* x = dynamic_cast<Graphic*>(c)) {
+                if (graphicCount < 4 && x->enabled()) graphics[graphicCount++] = x;
+            } else if (auto* s = dynamic_cast<Selectable*>(c)) {
+                if (selectableCount < 4 && s->enabled()) selectables[selectableCount++] = s;
+            } else if (auto* r = dynamic_cast<RectTransform*>(c)) {
+                rt = r;
+            } else if (auto* g = dynamic_cast<CanvasGroup*>(c)) {
+                if (g->enabled() && !group) group = g;
+            } else if (dynamic_cast<RectMask2D*>(c)) {
+                mask = mask || c->enabled();
+            } else if (auto* f = dynamic_cast<ButtonFocus*>(c)) {
+                if (f->enabled()) focus = f;
+            } else if (dynamic_cast<Canvas*>(c)) {
+                nestedCanvas = !root && c->enabled();
+            }
+        }
+        RectF rect = parentRect;
+        if (rt) {
+            if (!root) rt->Resolve(parentRect);
+            rect = rt->rect();
+        }
+        if (group) {
+            st.alpha = group->ignoreParentGroups ? group->alpha : st.alpha * group->alpha;
+            st.blocks =
+                group->ignoreParentGroups ? group->blocksRaycasts : st.blocks && group->blocksRaycasts;
+        }
+        if (group || nestedCanvas) st.scope = o;
+        // Selectables first: their tint and a slider's fill anchors apply this frame.
+        for (int i = 0; i < selectableCount; ++i) selectables[i]->UpdateVisual();
+        if (mask) {
+            const RectF b = ScreenBounds(o->transform(), rect);
+            RectI r{static_cast<int>(std::floor(b.x)), static_cast<int>(std::floor(b.y)), 0, 0};
+            r.w = static_cast<int>(std::ceil(b.x + b.w)) - r.x;
+            r.h = static_cast<int>(std::ceil(b.y + b.h)) - r.y;
+            if (st.clip >= 0) r = Intersect(r, clips_[st.clip]);
+            clips_.push_back(r);
+            st.clip = static_cast<int>(clips_.size()) - 1;
+        }
+        for (int i = 0; i < graphicCount; ++i) {
+            Graphic* g = graphics[i];
+            const UIDrawContext ctx{rect, st.alpha, st.scale};
+            g->Prepare(ctx);
+            items_.push_back({g, rect, st.alpha, st.scale, st.clip, st.blocks && g->raycastTarget});
+        }
+        if (focus)
+            for (int i = 0; i < selectableCount; ++i)
+                focusables_.push_back({focus, selectables[i], st.scope, items_.size(), st.alpha});
+        for (GameObject* child : o->children()) Visit(child, rect, st, false);
+    }
+
+    Graphic* Hit(Vector2 p) const {
+        for (size_t i = items_.size(); i-- > 0;) {
+            const Item& it = items_[i];
+            if (!it.raycast) continue;
+            if (it.clip >= 0 && !ContainsPoint(clips_[it.clip], p)) continue;
+            if (InRect(it.graphic->transform(), it.rect, p)) return it.graphic;
+        }
+        return nullptr;
+    }
+
+    void Press(const PointerSample& s) {
+        if (pointers_.count(s.pointerId)) {
+            // A press without the release of the one before: end that one here first.
+            PointerSample end = s;
+            end.phase = PointerPhase::Release;
+            Release(end);
+            UpdateLayout();
+        }
+        Graphic* hit = Hit(s.position);
+        GameObject* hitObject = hit ? &hit->gameObject() : nullptr;
+        PointerState st;
+        st.pressPosition = st.lastPosition = s.position;
+        const PointerEvent e{s.pointerId, s.position, s.position, {0, 0}};
+        for (GameObject* o = hitObject; o; o = o->parent()) st.entered.emplace_back(o);
+        GameObject* press = FindHandler(hitObject, kDown);
+        if (!press) press = FindHandler(hitObject, kClick);
+        st.press = press;
+        GameObject* drag = FindHandler(hitObject, kDrag);
+        st.drag = drag;
+        st.dragging = drag && drag == press;
+        pointers_[s.pointerId] = st;
+        if (hitObject) showFocus_ = false;
+        for (auto& r : st.entered) Deliver(r.Get(), kEnter, e);
+        Deliver(press, kDown, e);
+    }
+
+    void Drag(const PointerSample& s) {
+        auto it = pointers_.find(s.pointerId);
+        if (it == pointers_.end()) return;
+        PointerState& st = it->second;
+        const PointerEvent e{s.pointerId, s.position, st.pressPosition, s.position - st.lastPosition};
+        st.lastPosition = s.position;
+        GameObject* drag = st.drag.Get();
+        if (!drag) return;
+        if (!st.dragging) {
+            if (Vector2::Distance(s.position, st.pressPosition) < kDragThreshold) return;
+            st.dragging = true;
+            // Another element takes the drag: the press ends without a click.
+            GameObject* press = st.press.Get();
+            st.press = nullptr;
+            st.clickEligible = false;
+            Deliver(press, kUp, e);
+        }
+        Deliver(drag, kDrag, e);
+    }
+
+    void Release(const PointerSample& s) {
+        auto it = pointers_.find(s.pointerId);
+        if (it == pointers_.end()) return;
+        PointerState st = std::move(it->second);
+        pointers_.erase(it);
+        Graphic* hit = Hit(s.position);
+        GameObject* hitObject = hit ? &hit->gameObject() : nullptr;
+        GameObject* press = st.press.Get();
+        const bool inside = press && InChain(hitObject, press);
+        const PointerEvent e{s.pointerId, s.position, st.pressPosition, s.position - st.lastPosition};
+        if (!inside)
+            for (auto& r : st.entered)
+                if (GameObject* o = r.Get(); o && !InChain(hitObject, o)) Deliver(o, kExit, e);
+        Deliver(press, kUp, e);
+        if (inside && st.clickEligible && FindHandler(hitObject, kClick) == press) Deliver(press, kClick, e);
+    }
+
+    void HandleKeys() {
+        const bool tab = Input::GetKeyDown(Key::Tab);
+        const bool enter = Input::GetKeyDown(Key::Enter);
+        const bool cancel = Input::GetKeyDown(Key::Escape);
+        const bool left = Input::GetKeyDown(Key::Left), right = Input::GetKeyDown(Key::Right);
+        if (!tab && !enter && !cancel && !((left || right) && showFocus_)) return;
+        UpdateLayout();
+        std::vector<const Focusable*> live;
+        for (const auto& f : focusables_)
+            if (f.selectable->isActiveAndEnabled() && f.selectable->IsInteractable() && f.alpha > 0.01f)
+                live.push_back(&f);
+        if (live.empty()) {
+            focus_ = nullptr;
+            return;
+        }
+        const Focusable* top = *std::max_element(
+            live.begin(), live.end(),
+            [](const Focusable* a, const Focusable* b) { return a->drawIndex < b->drawIndex; });
+        std::vector<const Focusable*> scope;
+        for (const Focusable* f : live)
+            if (f->scope == top->scope) scope.push_back(f);
+        std::stable_sort(scope.begin(), scope.end(), [](const Focusable* a, const Focusable* b) {
+            return a->marker->order != b->marker->order ? a->marker->order < b->marker->order
+                                                        : a->drawIndex < b->drawIndex;
+        });
+        auto current = std::find_if(scope.begin(), scope.end(),
+                                    [&](const Focusable* f) { return f->selectable == focus_.Get(); });
+        if (current == scope.end()) {
+            current = std::find_if(scope.begin(), scope.end(),
+                                   [](const Focusable* f) { return f->marker->isDefault; });
+            if (current == scope.end()) current = scope.begin();
+            focus_ = (*current)->selectable;
+        } else if (tab && showFocus_) {
+            ++current;
+            if (current == scope.end()) current = scope.begin();
+            focus_ = (*current)->selectable;
+        }
+        if (tab) showFocus_ = true;
+        Selectable* target = focus_.Get();
+        if (auto* slider = dynamic_cast<Slider*>(target); slider && showFocus_ && (left || right))
+            slider->Step(right ? 1 : -1);
+        if (enter && target) target->Submit();
+        if (cancel)
+            for (const Focusable* f : scope)
+                if (f->marker->isCancel) {
+                    f->selectable->Submit();
+                    break;
+                }
+    }
+
+    void DrawFocus(Renderer& renderer) {
+        if (!showFocus_) return;
+        Selectable* s = focus_.Get();
+        if (!s || !s->isActiveAndEnabled()) return;
+        auto* rt = s->GetComponent<RectTransform>();
+        if (!rt) return;
+        const RectF b = rt->ScreenRect();
+        const float w = kFocusWidth;
+        renderer.FillRect({b.x - w, b.y - w, b.w + 2 * w, w}, kFocusColor);
+        renderer.FillRect({b.x - w, b.y + b.h, b.w + 2 * w, w}, kFocusColor);
+        renderer.FillRect({b.x - w, b.y, w, b.h}, kFocusColor);
+        renderer.FillRect({b.x + b.w, b.y, w, b.h}, kFocusColor);
+    }
+
+    World& world_;
+    std::shared_ptr<bool> alive_;
+    bool passAdded_ = false;
+    std::vector<Item> items_;
+    std::vector<RectI> clips_;
+    std::vector<Focusable> focusables_;
+    std::map<int, PointerState> pointers_;
+    Ref<Selectable> focus_;
+    bool showFocus_ = false;
+};
+
+const SystemRegistrar kUISystem{
+    "ui", 150, [](World& world, const EngineConfig& config) -> std::unique_ptr<EngineSystem> {
+        return CreateUISystem(world, config);
+    }};
+
+}  // namespace
+
+UISystem* UISystem::Get() {
+    World* w = World::CurrentOrNull();
+    return w ? w->GetSystem<UISystem>() : nullptr;
+}
+
+std::unique_ptr<UISystem> CreateUISystem(World& world, const EngineConfig&) {
+    return std::make_unique<UISystemImpl>(world);
+}
+
+}  // namespace engine

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "UiTestWorld.h"
+#include "platform/render/Sprite.h"
+#include "platform/text/TextLayout.h"
+#include "platform/ui/RectMask2D.h"
+
+using namespace engine;
+using uitest::UiWorld;
+
+namespace {
+
+constexpr int kW = 320, kH = 180;
+
+class UiPixels : public ::testing::Test {
+protected:
+    UiPixels() : ui(true, kW, kH) {}
+    void SetUp() override {
+        ASSERT_NE(ui.render, nullptr);
+        ASSERT_NE(ui.render->renderer(), nullptr) << "no offscreen output";
+        canvas = ui.MakeCanvas();
+    }
+    Text* Label(const std::string& text, const char* font, int size, float x, float y, float w, float h) {
+        auto* t = ui.MakeRect(canvas, "Label", x, y, w, h)->AddComponent<Text>();
+        t->text = text;
+        if (font) t->font = Asset<Font>(FindFont(font), font);
+        t->fontSize = size;
+        return t;
+    }
+    UiWorld ui;
+    GameObject* canvas = nullptr;
+};
+
+}  // namespace
+
+TEST_F(UiPixels, ALabelInEachOfTheFiveLanguagesPutsRealGlyphsOnTheScreen) {
+    struct Case {
+        const char* language;
+        const char* font;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Korean", "NotoSansKR", "어두운 집에서 살아남기"},
+        {"English", "DejaVuSans", "Survive the dark house"},
+        {"Japanese", "NotoSansJP", "暗い家から逃げよう"},
+        {"traditional Chinese", "NotoSansTC", "在黑暗的房子裡生存"},
+        {"simplified Chinese", "NotoSansSC", "在黑暗的房子里生存"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        // The same number of characters that no font has: what missing glyphs would look like.
+        const size_t count = DecodeUtf8(c.text).size();
+        std::u32string missing(count, U'\U000F0001');
+        Text* label = Label(c.text, c.font, 20, 10, 10, 300, 40);
+        Text* boxes = Label(EncodeUtf8(missing), c.font, 20, 10, 100, 300, 40);
+        ui.Render();
+        const int ink = ui.Ink(10, 10, 310, 50);
+        EXPECT_GT(ink, 150) << "the label left no ink";
+        // Row by row the label must differ from the row of missing-glyph boxes.
+        int differing = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 300; ++x)
+                if (std::abs(ui.Pixel(10 + x, 10 + y)[0] - ui.Pixel(10 + x, 100 + y)[0]) > 60) ++differing;
+        EXPECT_GT(differing, 100) << "the label looks like missing-glyph boxes";
+        label->gameObject().SetActive(false);
+        boxes->gameObject().SetActive(false);
+    }
+}
+
+TEST_F(UiPixels, BoldTextPutsMoreInkOnTheScreen) {
+    Label("Revive 부활 (3/3)", "NotoSansKR", 22, 10, 10, 300, 40);
+    Label("Revive 부활 <b>(3/3)</b>", "NotoSansKR", 22, 10, 60, 300, 40);
+    Label("<b>Revive 부활 (3/3)</b>", "NotoSansKR", 22, 10, 110, 300, 40);
+    ui.Render();
+    long regular = 0, partly = 0, bold = 0;
+    ui.Ink(0, 10, kW, 50, 40, &regular);
+    ui.Ink(0, 60, kW, 100, 40, &partly);
+    ui.Ink(0, 110, kW, 150, 40, &bold);
+    EXPECT_GT(partly, regular * 105 / 100);
+    EXPECT_GT(bold, partly * 110 / 100);
+}
+
+TEST_F(UiPixels, LabelColourAlignmentAndStaticTextCostNothingPerFrame) {
+    Text* t = Label("Title", "DejaVuSans", 24, 0, 0, kW, 60);
+    t->alignment = TextAnchor::MiddleRight;
+    t->color = Color{1, 0, 0, 1};
+    ui.Render();
+    EXPECT_EQ(ui.Ink(0, 0, kW / 2, 60), 0) << "right-aligned text drawn on the left";
+    EXPECT_GT(ui.Ink(kW / 2, 0, kW, 60), 50);
+    int red = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = kW / 2; x < kW; ++x) {
+            auto p = ui.Pixel(x, y);
+            if (p[0] > 200 && p[1] < 30 && p[2] < 30) ++red;
+        }
+    EXPECT_GT(red, 20);
+
+    // Frames with nothing changed, or only the colour, neither lay out nor rasterise again.
+    const auto layouts = t->layoutCount(), rasters = t->rasterCount();
+    for (int i = 0; i < 5; ++i) ui.world.Frame();
+    t->color = Color{0, 1, 0, 0.5f};
+    ui.Render();
+    EXPECT_EQ(t->layoutCount(), layouts);
+    EXPECT_EQ(t->rasterCount(), rasters);
+    t->text = "Title!";
+    ui.Render();
+    EXPECT_EQ(t->layoutCount(), layouts + 1);
+    EXPECT_EQ(t->rasterCount(), rasters + 1);
+}
+
+TEST_F(UiPixels, CanvasGroupAlphaMultipliesEverythingBelowIt) {
+    struct Case {
+        float outer, inner;
+        float imageAlpha;
+        int expected;
+    };
+    const Case cases[] = {{0.5f, 1, 1, 128}, {0.5f, 0.5f, 1, 64}, {1, 0.5f, 0.5f, 64}, {0, 1, 1, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.outer << " x " << c.inner << " x " << c.imageAlpha);
+        GameObject* outer = ui.MakeRect(canvas, "Outer", 0, 0, kW, kH);
+        outer->AddComponent<CanvasGroup>()->alpha = c.outer;
+        GameObject* inner = ui.MakeRect(outer, "Inner", 0, 0, kW, kH);
+        inner->AddComponent<CanvasGroup>()->alpha = c.inner;
+        ui.MakeImage(inner, "White", 0, 0, kW, kH, Color{1, 1, 1, c.imageAlpha});
+        ui.Render();
+        EXPECT_NEAR(ui.Pixel(kW / 2, kH / 2)[0], c.expected, 3);
+        Destroy(outer);
+        ui.world.Frame();
+    }
+}
+
+TEST_F(UiPixels, ChildrenDrawOverParentsAndHigherCanvasesOverLowerOnes) {
+    GameObject* low = ui.MakeCanvas(-1, "Low");  // made later, sorted lower
+    ui.MakeImage(low, "Blue", 0, 0, kW, kH, Color{0, 0, 1, 1});
+    Image* red = ui.MakeImage(canvas, "Red", 0, 0, 200, 100, Color{1, 0, 0, 1});
+    ui.MakeImage(&red->gameObject(), "Green", 50, 50, 50, 20, Color{0, 1, 0, 1});
+    ui.Render();
+    EXPECT_EQ(ui.Pixel(10, 10), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(ui.Pixel(60, 55), (std::array<int, 3>{0, 255, 0}));
+    EXPECT_EQ(ui.Pixel(300, 170), (std::array<int, 3>{0, 0, 255}));
+}
+
+TEST_F(UiPixels, AnImageShowsItsSpriteTintedAndAMaskClipsItsChildren) {
+    // A 2x1 sprite: red on the left, white on the right, tinted green-blue.
+    const uint8_t px[8] = {255, 0, 0, 255, 255, 255, 255, 255};
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = "two";
+    sprite->texture = ui.render->renderer()->CreateTexture(2, 1, px);
+    sprite->texture->SetScaleLinear(false);
+    sprite->rect = {0, 0, 2, 1};
+    Image* img = ui.MakeImage(canvas, "Sprite", 0, 0, 100, 50, Color{0, 1, 1, 1});
+    img->sprite = Asset<Sprite>(sprite, "two");
+
+    GameObject* view = ui.MakeRect(canvas, "View", 200, 0, 50, 50);
+    view->AddComponent<RectMask2D>();
+    ui.MakeImage(view, "Wide", -100, 0, 300, 50, Color{1, 1, 0, 1});
+    ui.Render();
+    EXPECT_EQ(ui.Pixel(20, 25), (std::array<int, 3>{0, 0, 0}));      // red x (0, 1, 1)
+    EXPECT_EQ(ui.Pixel(80, 25), (std::array<int, 3>{0, 255, 255}));  // white x (0, 1, 1)
+    EXPECT_EQ(ui.Pixel(225, 25), (std::array<int, 3>{255, 255, 0}));
+    EXPECT_EQ(ui.Pixel(190, 25), (std::array<int, 3>{0, 0, 0}));  // clipped
+    EXPECT_EQ(ui.Pixel(260, 25), (std::array<int, 3>{0, 0, 0}));
+}
