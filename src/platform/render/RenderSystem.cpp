@@ -1,0 +1,416 @@
+#include "platform/render/RenderSystem.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+
+#include "platform/core/Assets.h"
+#include "platform/core/EngineConfig.h"
+#include "platform/core/Flags.h"
+#include "platform/core/Log.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SdlRenderer_internal.h"
+#include "platform/render/SpriteLibrary.h"
+#include "platform/render/SpriteRenderer.h"
+
+namespace engine {
+
+namespace {
+
+const FlagRegistrar kScreenshotFlag{"--screenshot", "FILE",
+                                    "write the last frame as a PNG (with --headless: rendered offscreen; "
+                                    "after --frames N frames, else when the game quits)"};
+
+const std::vector<std::string> kDefaultLayers = {"Background", "Floor",  "Default",   "Object",
+                                                 "Character",  "Effect", "OverLight", "Top"};
+
+class RenderSystemImpl final : public RenderSystem {
+public:
+    RenderSystemImpl(World& world, const EngineConfig& config);
+    ~RenderSystemImpl() override;
+
+    Renderer* renderer() override { return renderer_.get(); }
+    int AddPass(RenderStage stage, int order, std::function<void(Renderer&)> fn) override;
+    void RemovePass(int id) override;
+    int SortingLayerIndex(const std::string& name) const override;
+    int FirstOverLightingLayer() const override { return firstOverLighting_; }
+    bool SaveScreenshot(const std::string& path) override;
+
+    void OnInput() override;
+    void OnRender() override;
+
+private:
+    struct Pass {
+        int id;
+        RenderStage stage;
+        int order;
+        std::function<void(Renderer&)> fn;
+    };
+    struct DrawItem {
+        int layer;
+        int order;
+        uint64_t serial;
+        SpriteRenderer* renderer;
+    };
+
+    void LoadSortingLayers();
+    bool OpenWindow(const EngineConfig& config);
+    bool OpenOffscreen(const EngineConfig& config);
+    void OnWindowEvent(const WindowEvent& e);
+    void UpdateScreenSize();
+    void RunPasses(RenderStage stage);
+    void CollectSprites();
+    void DrawSprites(size_t begin, size_t end, const Camera& camera);
+    void FlushBatch();
+    int LayerOf(const SpriteRenderer& sr);
+
+    World& world_;
+    std::vector<std::string> layers_;
+    std::unordered_map<std::string, int> layerIndex_;
+    int firstOverLighting_ = 0;
+    int defaultLayer_ = 0;
+
+    SDL_Window* window_ = nullptr;
+    std::unique_ptr<detail::SdlRenderer> renderer_;
+    bool offscreen_ = false;
+    bool videoStarted_ = false;
+    bool fullscreen_ = false;
+    int windowListener_ = 0;
+
+    std::vector<Pass> passes_;
+    int nextPassId_ = 1;
+
+    std::string screenshotPath_;
+    long screenshotFrame_ = -1;  // -1: when the run ends
+    bool screenshotTaken_ = false;
+    long renderedFrames_ = 0;
+
+    std::vector<DrawItem> items_;
+    std::vector<Vertex> batchVerts_;
+    std::vector<int> batchIdx_;
+    const Texture* batchTexture_ = nullptr;
+};
+
+RenderSystemImpl::RenderSystemImpl(World& world, const EngineConfig& config) : world_(world) {
+    LoadSortingLayers();
+    if (auto it = config.extra.find("screenshot"); it != config.extra.end() && !it->second.empty()) {
+        screenshotPath_ = it->second;
+        if (auto f = config.extra.find("frames"); f != config.extra.end()) {
+            try {
+                screenshotFrame_ = std::stol(f->second);
+            } catch (const std::exception&) {
+                Log::Warning("Render: --frames '" + f->second +
+                             "' is not a number; the screenshot is taken at the end");
+            }
+        }
+    }
+    const bool offscreenWanted = !screenshotPath_.empty() || config.extra.count("offscreen") > 0;
+    SetScreenSize(config.windowWidth, config.windowHeight);
+    if (!config.headless)
+        OpenWindow(config);
+    else if (offscreenWanted)
+        OpenOffscreen(config);
+    if (renderer_) {
+        UpdateScreenSize();
+        SpriteLibrary::Get().AttachRenderer(renderer_.get());
+    } else if (!screenshotPath_.empty()) {
+        Log::Error("Render: no output could be opened; the screenshot '" + screenshotPath_ +
+                   "' will not be written");
+    }
+    windowListener_ = Input::AddWindowListener([this](const WindowEvent& e) { OnWindowEvent(e); });
+}
+
+RenderSystemImpl::~RenderSystemImpl() {
+    Input::RemoveWindowListener(windowListener_);
+    // Offscreen output is never presented, so the last frame is still there to read.
+    if (renderer_ && offscreen_ && !screenshotPath_.empty() && !screenshotTaken_) {
+        if (renderedFrames_ > 0)
+            SaveScreenshot(screenshotPath_);
+        else
+            Log::Error("Render: no frame was rendered; the screenshot '" + screenshotPath_ +
+                       "' was not written");
+    }
+    if (renderer_) SpriteLibrary::Get().DetachRenderer(renderer_.get());
+    renderer_.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) detail::QuitVideo();
+    SetScreenSize(1280, 720);  // the default for worlds without an output
+}
+
+void RenderSystemImpl::LoadSortingLayers() {
+    const std::string path = AssetPath("project/sorting_layers.json");
+    layers_ = kDefaultLayers;
+    std::string first = "OverLight";
+    try {
+        std::ifstream in(path);
+        if (!in) throw std::runtime_error("file not found");
+        auto j = nlohmann::json::parse(in);
+        if (!j.is_object() || !j.contains("layers") || !j["layers"].is_array() || j["layers"].empty())
+            throw std::runtime_error("expected {\"layers\": [names...], \"firstOverLighting\": name}");
+        std::vector<std::string> names;
+        for (auto& n : j["layers"]) {
+            if (!n.is_string()) throw std::runtime_error("layers: every entry must be a name");
+            names.push_back(n.get<std::string>());
+        }
+        std::string f = j.value("firstOverLighting", std::string());
+        if (std::find(names.begin(), names.end(), f) == names.end())
+            throw std::runtime_error("firstOverLighting: '" + f + "' is not one of the layers");
+        layers_ = std::move(names);
+        first = f;
+    } catch (const std::exception& ex) {
+        Log::Error(path + ": " + ex.what() + "; using the built-in sorting layers");
+    }
+    layerIndex_.clear();
+    for (size_t i = 0; i < layers_.size(); ++i) layerIndex_.emplace(layers_[i], static_cast<int>(i));
+    firstOverLighting_ = layerIndex_.count(first) ? layerIndex_[first] : static_cast<int>(layers_.size());
+    defaultLayer_ = layerIndex_.count("Default") ? layerIndex_["Default"] : 0;
+}
+
+bool RenderSystemImpl::OpenWindow(const EngineConfig& config) {
+    if (!detail::InitWindowedVideo()) return false;
+    videoStarted_ = true;
+    // Drawable size in pixels on high-density displays; the renderer draws at that size.
+    window_ = SDL_CreateWindow("Duskhouse", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               config.windowWidth, config.windowHeight,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+        Log::Error(std::string("Render: cannot open the window: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 320, 180);
+    renderer_ = detail::SdlRenderer::Create(window_, true);
+    return renderer_ != nullptr;
+}
+
+bool RenderSystemImpl::OpenOffscreen(const EngineConfig& config) {
+    if (!detail::InitOffscreenVideo()) return false;
+    videoStarted_ = true;
+    offscreen_ = true;
+    window_ = SDL_CreateWindow("Duskhouse", 0, 0, config.windowWidth, config.windowHeight,
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window_) {
+        Log::Error(std::string("Render: cannot open an offscreen output: ") + SDL_GetError());
+        return false;
+    }
+    renderer_ = detail::SdlRenderer::Create(window_, false);
+    return renderer_ != nullptr;
+}
+
+void RenderSystemImpl::UpdateScreenSize() {
+    if (!renderer_) return;
+    renderer_->SetTarget(nullptr);
+    SetScreenSize(renderer_->width(), renderer_->height());
+}
+
+void RenderSystemImpl::OnWindowEvent(const WindowEvent& e) {
+    switch (e.kind) {
+        case WindowEventKind::Quit:
+            world_.RequestQuit();
+            break;
+        case WindowEventKind::Resized:
+            if (renderer_)
+                UpdateScreenSize();
+            else if (e.width > 0 && e.height > 0)
+                SetScreenSize(e.width, e.height);
+            break;
+        default:
+            break;
+    }
+}
+
+void RenderSystemImpl::OnInput() {
+    if (!window_ || offscreen_) return;
+    const bool alt = (SDL_GetModState() & KMOD_ALT) != 0;
+    if (Input::GetKeyDown(Key::F11) || (alt && Input::GetKeyDown(Key::Enter))) {
+        fullscreen_ = !fullscreen_;
+        if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            Log::Warning(std::string("Render: fullscreen toggle failed: ") + SDL_GetError());
+            fullscreen_ = !fullscreen_;
+        }
+        UpdateScreenSize();
+    }
+}
+
+int RenderSystemImpl::AddPass(RenderStage stage, int order, std::function<void(Renderer&)> fn) {
+    int id = nextPassId_++;
+    Pass p{id, stage, order, std::move(fn)};
+    auto pos = std::upper_bound(passes_.begin(), passes_.end(), p, [](const Pass& a, const Pass& b) {
+        if (a.stage != b.stage) return a.stage < b.stage;
+        return a.order < b.order;
+    });
+    passes_.insert(pos, std::move(p));
+    return id;
+}
+
+void RenderSystemImpl::RemovePass(int id) {
+    std::erase_if(passes_, [id](const Pass& p) { return p.id == id; });
+}
+
+int RenderSystemImpl::SortingLayerIndex(const std::string& name) const {
+    auto it = layerIndex_.find(name);
+    return it == layerIndex_.end() ? -1 : it->second;
+}
+
+void RenderSystemImpl::RunPasses(RenderStage stage) {
+    // A pass may add or remove passes: walk a copy of this stage's ids.
+    std::vector<int> ids;
+    for (const auto& p : passes_)
+        if (p.stage == stage) ids.push_back(p.id);
+    for (int id : ids) {
+        auto it = std::find_if(passes_.begin(), passes_.end(), [id](const Pass& p) { return p.id == id; });
+        if (it == passes_.end()) continue;
+        auto fn = it->fn;  // the pass may remove itself
+        fn(*renderer_);
+        // Passes may draw into their own targets; the next one starts on the output.
+        renderer_->SetTarget(nullptr);
+        renderer_->SetClip(nullptr);
+    }
+}
+
+int RenderSystemImpl::LayerOf(const SpriteRenderer& sr) {
+    auto it = layerIndex_.find(sr.sortingLayerName);
+    if (it != layerIndex_.end()) return it->second;
+    Log::Once("render-unknown-layer:" + sr.sortingLayerName, LogLevel::Warning,
+              "Render: unknown sorting layer '" + sr.sortingLayerName + "' (on '" + sr.gameObject().Path() +
+                  "'); drawn in Default");
+    return defaultLayer_;
+}
+
+void RenderSystemImpl::CollectSprites() {
+    items_.clear();
+    for (SpriteRenderer* sr : SpriteRenderer::Enabled()) {
+        if (&sr->gameObject().world() != &world_ || !sr->isActiveAndEnabled()) continue;
+        const Sprite* s = sr->sprite.get();
+        if (!s || !s->texture || sr->color.a <= 0.0f) continue;
+        items_.push_back({LayerOf(*sr), sr->sortingOrder, sr->serial(), sr});
+    }
+    std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        return a.serial < b.serial;
+    });
+}
+
+void RenderSystemImpl::FlushBatch() {
+    if (batchTexture_ && !batchIdx_.empty())
+        renderer_->DrawGeometry(batchTexture_, batchVerts_.data(), static_cast<int>(batchVerts_.size()),
+                                batchIdx_.data(), static_cast<int>(batchIdx_.size()), BlendMode::Blend);
+    batchVerts_.clear();
+    batchIdx_.clear();
+    batchTexture_ = nullptr;
+}
+
+void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camera) {
+    const float sw = static_cast<float>(ScreenWidth()), sh = static_cast<float>(ScreenHeight());
+    const Vector3 centre = camera.transform().position();
+    const float ppu = 1.0f / camera.UnitsPerPixel();
+    for (size_t i = begin; i < end; ++i) {
+        SpriteRenderer& sr = *items_[i].renderer;
+        const Sprite& s = *sr.sprite;
+        Vector3 corners[4];
+        if (!sr.GetWorldCorners(corners)) continue;
+        Vector2 p[4];
+        float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+        for (int k = 0; k < 4; ++k) {
+            p[k] = {sw * 0.5f + (corners[k].x - centre.x) * ppu, sh * 0.5f - (corners[k].y - centre.y) * ppu};
+            minX = std::min(minX, p[k].x), maxX = std::max(maxX, p[k].x);
+            minY = std::min(minY, p[k].y), maxY = std::max(maxY, p[k].y);
+        }
+        if (maxX < 0 || maxY < 0 || minX > sw || minY > sh) continue;  // off screen
+
+        const Texture* tex = s.texture.get();
+        if (tex != batchTexture_) {
+            FlushBatch();
+            batchTexture_ = tex;
+        }
+        const float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
+        const float u0 = s.rect.x / tw, u1 = (s.rect.x + s.rect.w) / tw;
+        const float v0 = s.rect.y / th, v1 = (s.rect.y + s.rect.h) / th;
+        const Color c{mathf::Clamp01(sr.color.r), mathf::Clamp01(sr.color.g), mathf::Clamp01(sr.color.b),
+                      mathf::Clamp01(sr.color.a)};
+        const int base = static_cast<int>(batchVerts_.size());
+        // Image rows run top to bottom, world y runs up: the bottom corners take v1.
+        batchVerts_.push_back({p[0], c, {u0, v1}});
+        batchVerts_.push_back({p[1], c, {u1, v1}});
+        batchVerts_.push_back({p[2], c, {u1, v0}});
+        batchVerts_.push_back({p[3], c, {u0, v0}});
+        // Triangles in strip order (top-left, top-right, bottom-left; then the rest),
+        // the order SDL's own copies use, which llvmpipe rasterises a little faster.
+        for (int k : {3, 2, 0, 0, 2, 1}) batchIdx_.push_back(base + k);
+    }
+    FlushBatch();
+}
+
+void RenderSystemImpl::OnRender() {
+    if (!renderer_) return;
+    SpriteLibrary::Get().PrepareTextures();
+    UpdateScreenSize();
+    renderer_->SetClip(nullptr);
+
+    Camera* camera = Camera::main();
+    renderer_->Clear(camera ? camera->backgroundColor : Color::black());
+
+    size_t split = 0;
+    if (camera) {
+        CollectSprites();
+        split = std::partition_point(items_.begin(), items_.end(),
+                                     [this](const DrawItem& d) { return d.layer < firstOverLighting_; }) -
+                items_.begin();
+        DrawSprites(0, split, *camera);
+    }
+    RunPasses(RenderStage::Lighting);
+    if (camera) DrawSprites(split, items_.size(), *camera);
+    RunPasses(RenderStage::WorldOverlay);
+    RunPasses(RenderStage::UI);
+    items_.clear();
+    ++renderedFrames_;
+
+    if (!screenshotPath_.empty() && !screenshotTaken_ &&
+        (renderedFrames_ == screenshotFrame_ || world_.quitRequested())) {
+        SaveScreenshot(screenshotPath_);
+        screenshotTaken_ = true;
+    }
+    if (offscreen_)
+        renderer_->Flush();  // nothing to show; the frame stays readable
+    else
+        renderer_->Present();
+}
+
+bool RenderSystemImpl::SaveScreenshot(const std::string& path) {
+    if (!renderer_) {
+        Log::Error("Render: no output to take the screenshot '" + path + "' from");
+        return false;
+    }
+    renderer_->SetTarget(nullptr);
+    std::vector<uint8_t> rgba;
+    if (!renderer_->ReadPixels(rgba)) return false;
+    // The output is opaque whatever alpha the draws left behind.
+    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
+    bool ok = detail::SavePng(path, renderer_->width(), renderer_->height(), rgba);
+    if (ok) {
+        screenshotTaken_ = screenshotTaken_ || path == screenshotPath_;
+        Log::Info("Render: screenshot written to '" + path + "'");
+    }
+    return ok;
+}
+
+const SystemRegistrar kRenderSystem{
+    "render", 900, [](World& world, const EngineConfig& config) -> std::unique_ptr<EngineSystem> {
+        return std::make_unique<RenderSystemImpl>(world, config);
+    }};
+
+}  // namespace
+
+std::unique_ptr<RenderSystem> CreateRenderSystem(World& world, const EngineConfig& config) {
+    return std::make_unique<RenderSystemImpl>(world, config);
+}
+
+RenderSystem* GetRenderSystem() {
+    World* w = World::CurrentOrNull();
+    return w ? w->GetSystem<RenderSystem>() : nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+// The render facility: window (or offscreen output), the draw of world sprites by
+// sorting layer, and the passes other facilities add. Per frame:
+//   clear -> sprites of the layers under the lighting -> Lighting passes ->
+//   sprites of the layers over the lighting -> World overlay passes (debug views) ->
+//   UI passes -> present (and screenshot).
+// Sorting layers are project data: assets/project/sorting_layers.json.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/render/Renderer.h"
+
+namespace engine {
+
+enum class RenderStage : uint32_t { Lighting, WorldOverlay, UI };
+
+class RenderSystem : public EngineSystem {
+public:
+    // The renderer, or null when running headless without any output.
+    virtual Renderer* renderer() = 0;
+    // fn runs every rendered frame at `stage`, ordered by `order` within it.
+    virtual int AddPass(RenderStage stage, int order, std::function<void(Renderer&)> fn) = 0;
+    virtual void RemovePass(int id) = 0;
+    // Index of a sorting layer by name (-1 if unknown), and of the first layer drawn
+    // over the lighting.
+    virtual int SortingLayerIndex(const std::string& name) const = 0;
+    virtual int FirstOverLightingLayer() const = 0;
+    // Writes the current output to a PNG file.
+    virtual bool SaveScreenshot(const std::string& path) = 0;
+};
+
+// The current world's render system, or null.
+RenderSystem* GetRenderSystem();
+
+// A render system made outside the registry (tests). Headless, it has no output
+// unless config.extra holds "offscreen" (any value) or "screenshot" (a PNG path):
+// then it draws into a hidden windowWidth x windowHeight output read back as pixels.
+std::unique_ptr<RenderSystem> CreateRenderSystem(World& world, const EngineConfig& config);
+
+}  // namespace engine

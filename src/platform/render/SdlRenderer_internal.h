@@ -1,0 +1,97 @@
+#pragma once
+// The Renderer on SDL's renderer API (OpenGL on the desktop, OpenGL ES 2 on phones,
+// the software renderer only as a logged fallback). Internal to the render facility.
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/render/Renderer.h"
+
+namespace engine::detail {
+
+// Shared between a renderer and its textures: textures made by a renderer that is
+// gone must neither be freed again nor drawn.
+struct RendererToken {
+    bool alive = true;
+};
+
+class SdlTexture final : public Texture {
+public:
+    SdlTexture(SDL_Texture* t, int w, int h, bool target, std::shared_ptr<RendererToken> token)
+        : texture_(t), w_(w), h_(h), target_(target), token_(std::move(token)) {}
+    ~SdlTexture() override;
+    int width() const override { return w_; }
+    int height() const override { return h_; }
+    bool isTarget() const override { return target_; }
+    void SetScaleLinear(bool linear) override;
+
+    SDL_Texture* sdl() const { return token_->alive ? texture_ : nullptr; }
+    const RendererToken* token() const { return token_.get(); }
+
+private:
+    SDL_Texture* texture_;
+    int w_, h_;
+    bool target_;
+    std::shared_ptr<RendererToken> token_;
+};
+
+class SdlRenderer final : public Renderer {
+public:
+    // Makes a renderer for `window` (the window stays the caller's unless ownWindow).
+    // Tries the accelerated OpenGL driver first and falls back to software, logged.
+    // Returns null (and logs) when no renderer can be made at all.
+    static std::unique_ptr<SdlRenderer> Create(SDL_Window* window, bool vsync, bool ownWindow = false);
+    ~SdlRenderer() override;
+
+    int width() const override;
+    int height() const override;
+    std::shared_ptr<Texture> CreateTexture(int w, int h, const uint8_t* rgba) override;
+    std::shared_ptr<Texture> CreateTarget(int w, int h) override;
+    void SetTarget(Texture* target) override;
+    void Clear(Color color) override;
+    void DrawTexture(const Texture& texture, RectI src, RectF dst, Color tint, BlendMode blend,
+                     float rotationDegrees, bool flipX, bool flipY) override;
+    void FillRect(RectF dst, Color color, BlendMode blend) override;
+    void DrawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
+                      int indexCount, BlendMode blend) override;
+    void DrawLine(Vector2 a, Vector2 b, Color color) override;
+    void SetClip(const RectI* clip) override;
+    bool ReadPixels(std::vector<uint8_t>& rgba) override;
+    std::string backendName() const override { return backend_; }
+    void Finish() override;
+
+    // Shows the frame on the window.
+    void Present();
+    // Hands the queued commands to the driver without presenting (offscreen output).
+    void Flush();
+    SDL_Renderer* sdl() const { return renderer_; }
+    SDL_Window* window() const { return window_; }
+
+private:
+    SdlRenderer() = default;
+    // The SDL texture of one of our own live textures, or null.
+    SDL_Texture* Own(const Texture* t) const;
+
+    SDL_Window* window_ = nullptr;
+    bool ownWindow_ = false;
+    SDL_Renderer* renderer_ = nullptr;
+    std::shared_ptr<RendererToken> token_ = std::make_shared<RendererToken>();
+    std::string backend_;
+    Texture* target_ = nullptr;
+    std::vector<SDL_Vertex> scratch_;
+    void (*glFinish_)() = nullptr;
+};
+
+// Initialises SDL video for an output without a display (the offscreen driver,
+// whose OpenGL renderer runs on Mesa without an X server). Pair with QuitVideo.
+bool InitOffscreenVideo();
+bool InitWindowedVideo();
+void QuitVideo();
+
+// Builds SDL surfaces' RGBA bytes (row-major from the top) into a PNG file.
+bool SavePng(const std::string& path, int w, int h, const std::vector<uint8_t>& rgba);
+
+}  // namespace engine::detail
