@@ -229,14 +229,14 @@ private:
                 const bool down = e.type == SDL_MOUSEBUTTONDOWN;
                 if (down == s.mouseHeld) break;
                 s.mouseHeld = down;
-                s.mousePosition = Vector2(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                s.mousePosition = ToPixels(e.button.windowID, e.button.x, e.button.y);
                 s.pointers.push_back(
                     {0, down ? PointerPhase::Press : PointerPhase::Release, s.mousePosition});
                 break;
             }
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !s.mouseHeld) break;
-                s.mousePosition = Vector2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                s.mousePosition = ToPixels(e.motion.windowID, e.motion.x, e.motion.y);
                 s.pointers.push_back({0, PointerPhase::Drag, s.mousePosition});
                 break;
             case SDL_FINGERDOWN:
@@ -291,13 +291,29 @@ private:
         }
     }
 
+    // Mouse coordinates are window points; screen space is the drawable's pixels,
+    // which differ on high-density displays.
+    static Vector2 ToPixels(Uint32 windowID, int x, int y) {
+        float sx = 1, sy = 1;
+        if (SDL_Window* win = SDL_GetWindowFromID(windowID)) {
+            int pw = 0, ph = 0, ww = 0, wh = 0;
+            SDL_GetWindowSizeInPixels(win, &pw, &ph);
+            SDL_GetWindowSize(win, &ww, &wh);
+            if (ww > 0 && wh > 0 && pw > 0 && ph > 0) {
+                sx = static_cast<float>(pw) / static_cast<float>(ww);
+                sy = static_cast<float>(ph) / static_cast<float>(wh);
+            }
+        }
+        return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
+    }
+
     void HandleFinger(const SDL_Event& e) {
         auto& s = S();
         const auto& f = e.tfinger;
         if (f.touchId == SDL_MOUSE_TOUCHID) return;  // mouse echoed as touch; the mouse path has it
-        // Finger positions come normalised to the window; pointers are in window pixels.
+        // Finger positions come normalised to the window; pointers are in drawable pixels.
         int w = config_.windowWidth, h = config_.windowHeight;
-        if (SDL_Window* win = SDL_GetWindowFromID(f.windowID)) SDL_GetWindowSize(win, &w, &h);
+        if (SDL_Window* win = SDL_GetWindowFromID(f.windowID)) SDL_GetWindowSizeInPixels(win, &w, &h);
         const Vector2 pos(f.x * static_cast<float>(w), f.y * static_cast<float>(h));
         auto it = std::find_if(s.fingers.begin(), s.fingers.end(),
                                [&](const Finger& g) { return g.id == f.fingerId; });
