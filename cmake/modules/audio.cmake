@@ -1,0 +1,46 @@
+# Audio facility: OpenAL Soft, plus the sound bank generated at build time from the
+# recipes in assets/sound/*.json by tools/soundgen (one WAV per recipe).
+
+pkg_check_modules(DH_OPENAL REQUIRED IMPORTED_TARGET openal)
+target_link_libraries(dh_engine PRIVATE PkgConfig::DH_OPENAL)
+
+file(GLOB DH_SOUNDGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/soundgen/*.cpp)
+add_executable(dh_soundgen ${DH_SOUNDGEN_SOURCES})
+target_compile_options(dh_soundgen PRIVATE ${DH_WARNINGS} -O2)
+target_link_libraries(dh_soundgen PRIVATE nlohmann_json::nlohmann_json)
+
+if(NOT TARGET duskhouse_assets)
+  add_custom_target(duskhouse_assets ALL)
+endif()
+add_dependencies(dh_engine duskhouse_assets)
+
+set(DH_SOUND_SRC ${CMAKE_SOURCE_DIR}/assets/sound)
+set(DH_SOUND_OUT ${CMAKE_BINARY_DIR}/assets/sound)
+# A build-time helper: keep sanitizer leak reports out of the build.
+set(DH_SOUND_ENV ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0)
+
+file(GLOB DH_SOUND_RECIPES CONFIGURE_DEPENDS ${DH_SOUND_SRC}/*.json)
+list(SORT DH_SOUND_RECIPES)
+set(DH_SOUND_WAVS)
+foreach(recipe ${DH_SOUND_RECIPES})
+  get_filename_component(stem ${recipe} NAME_WE)
+  set(wav ${DH_SOUND_OUT}/${stem}.wav)
+  add_custom_command(OUTPUT ${wav}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${DH_SOUND_OUT}
+    COMMAND ${DH_SOUND_ENV} $<TARGET_FILE:dh_soundgen> ${recipe} ${wav}
+    DEPENDS dh_soundgen ${recipe}
+    COMMENT "Generating sound ${stem}.wav"
+    VERBATIM)
+  list(APPEND DH_SOUND_WAVS ${wav})
+endforeach()
+
+add_custom_target(dh_sound_bank DEPENDS ${DH_SOUND_WAVS})
+add_dependencies(duskhouse_assets dh_sound_bank)
+
+# The tests check that the tool is deterministic; they need to know where it is.
+function(dh_audio_wire_tests)
+  if(TARGET duskhouse_tests)
+    target_compile_definitions(duskhouse_tests PRIVATE DH_SOUNDGEN="$<TARGET_FILE:dh_soundgen>")
+  endif()
+endfunction()
+cmake_language(DEFER CALL dh_audio_wire_tests)

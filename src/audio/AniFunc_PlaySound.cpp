@@ -1,0 +1,8 @@
+#include "audio/AniFunc_PlaySound.h"
+
+#include "platform/core/Reflection.h"
+
+DH_REGISTER_COMPONENT(AniFunc_PlaySound, engine::Component) {
+    t.Field<&AniFunc_PlaySound::sfx>("sfx");
+    t.Op<&AniFunc_PlaySound::PlayFootSound>("PlayFootSound");
+}
