@@ -27,6 +27,9 @@ public:
     virtual void OnRender() {}
     // The active scene is about to be unloaded (its objects are still there).
     virtual void OnSceneUnloading() {}
+    // The world is being torn down: objects are destroyed next, and systems should
+    // stop calling game code (contacts, events) for them.
+    virtual void OnWorldShutdown() {}
 };
 
 using SystemFactory = std::function<std::unique_ptr<EngineSystem>(World&, const EngineConfig&)>;

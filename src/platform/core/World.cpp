@@ -45,6 +45,7 @@ World::World(EngineConfig config) : config_(std::move(config)) {
 
 World::~World() {
     gCurrent = this;
+    for (auto& s : systems_) s->OnWorldShutdown();
     // Objects first (their hooks may still talk to systems), then systems in reverse.
     constructing_ = 0;
     for (int pass = 0; pass < 4 && !objects_.empty(); ++pass) {
