@@ -1,0 +1,80 @@
+#pragma once
+// The lighting facility's engine system ("lighting", order 800).
+//   Late frame: rebuilds the CPU model of this frame's lights and casters and
+//     measures every light-event receiver (headless too).
+//   Lighting render stage (after the sprite layers under the lighting): draws the
+//     light map at a reduced resolution (ambient, each light with its hard shadows,
+//     light sprites) and multiplies it over the frame. Layers over the lighting and
+//     the user interface are drawn after it, unlit.
+// See docs/lighting.md.
+
+#include <memory>
+#include <vector>
+
+#include "platform/core/EngineSystem.h"
+#include "platform/lighting/LightingScene.h"
+#include "platform/render/Renderer.h"
+
+namespace engine {
+
+class World;
+struct EngineConfig;
+class Light2D;
+class LightSprite2D;
+class LightEventReceiver2D;
+
+class LightingSystem : public EngineSystem {
+public:
+    LightingSystem(World& world, const EngineConfig& config);
+    ~LightingSystem() override;
+
+    // The lighting system of `world`, or null.
+    static LightingSystem* Get(World& world);
+    // Measures one receiver now against the current components (through the world's
+    // lighting system if it has one).
+    static float MeasureNow(const LightEventReceiver2D& receiver);
+
+    void OnLateFrame() override;
+
+    // Rebuilds the CPU model from the live components and returns it.
+    const lighting::LightingScene& Rebuild();
+    const lighting::LightingScene& scene() const { return scene_; }
+    // Fraction of the receiver's samples lit in the current model.
+    float Measure(const LightEventReceiver2D& receiver);
+
+    // Light map resolution as a divisor of the output's (1, 2 or 4; default 2, or
+    // the --light-map-scale flag).
+    int lightMapDivisor() const { return divisor_; }
+    void SetLightMapDivisor(int divisor);
+
+    // The Lighting render pass: light map, then multiplied over the current output.
+    void DrawLighting(Renderer& renderer);
+
+    struct DrawStats {
+        int lightsDrawn = 0;     // point and cone lights in view
+        int shadowedLights = 0;  // of those, with casting edges in range
+        int outlinePoints = 0;   // points of the lit outlines
+        int draws = 0;           // geometry draws into the light map
+        int spritesDrawn = 0;
+    };
+    const DrawStats& lastDrawStats() const { return stats_; }
+
+private:
+    struct State;
+    void EnsurePass();
+    bool LightTakesPart(const Light2D& light) const;
+
+    World& world_;
+    int divisor_ = 2;
+    lighting::LightingScene scene_;
+    std::vector<const Light2D*> sceneLights_;  // source of each scene light
+    std::vector<const LightSprite2D*> sceneSprites_;
+    uint64_t sceneFrame_ = ~0ull;
+    int passId_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::unique_ptr<State> state_;  // GPU targets and scratch buffers
+    DrawStats stats_;
+    std::vector<Vector2> samples_;
+};
+
+}  // namespace engine
