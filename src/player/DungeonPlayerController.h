@@ -1,0 +1,13 @@
+#pragma once
+// A test mover, not connected to Player: moves its own object 4 units per second
+// along y for up / down and along x for left / right.
+
+#include "platform/core/Component.h"
+
+class DungeonPlayerController : public engine::Component {
+public:
+    float moveSpeed = 4.0f;
+
+protected:
+    void Update() override;
+};

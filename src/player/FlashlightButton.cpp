@@ -1,0 +1,22 @@
+#include "player/FlashlightButton.h"
+
+#include "audio/SoundManager.h"
+#include "platform/core/Reflection.h"
+#include "player/Player.h"
+
+void FlashlightButton::ClickFlashlightButton() {
+    if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::Switch);
+    isOn = !isOn;
+    Player* player = Player::Instance();
+    if (!player) return;
+    // The first press switches the carried flashlight off.
+    if (isOn)
+        player->InactiveFlashlight();
+    else
+        player->ActiveFlashlight();
+}
+
+DH_REGISTER_COMPONENT(FlashlightButton, engine::Component) {
+    t.Field<&FlashlightButton::isOn>("isOn");
+    t.Op<&FlashlightButton::ClickFlashlightButton>("ClickFlashlightButton");
+}

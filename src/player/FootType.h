@@ -1,0 +1,12 @@
+#pragma once
+// The kind of floor under a walker; scene data stores the numbers.
+
+#include <cstdint>
+
+enum class FootType : int32_t {
+    GROUND = 0,
+    CARPET = 1,
+    TILE = 2,
+    WATER = 3,
+    MAT = 4,
+};

@@ -1,0 +1,53 @@
+// The test room end to end: walk to the flashlight with the arrow keys, pick it up,
+// and light what the beam points at.
+
+#include <gtest/gtest.h>
+
+#include "platform/animation/Animator.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/lighting/LightEventReceiver2D.h"
+#include "platform/lighting/LightingSystem.h"
+#include "player/Player.h"
+
+using namespace engine;
+
+TEST(PlayerRoom, WalkingUpToTheFlashlightPicksItUpAndTheBeamLightsAhead) {
+    EngineConfig config;
+    config.headless = true;
+    World world(config);
+    world.CreateRegisteredSystems();
+    world.scenes().LoadSceneNow("PlayerRoom");
+    world.RunFrames(2);
+    Player* player = Player::Instance();
+    ASSERT_NE(player, nullptr);
+    GameObject* item = world.FindObject("FlashlightItem");
+    GameObject* held = world.FindObject("Child/Flashlight");
+    ASSERT_TRUE(item && held);
+    EXPECT_FALSE(held->activeSelf()) << "the child starts without it";
+
+    Input::ScriptKey(Key::Up, true);
+    for (int i = 0; i < 180 && item->activeSelf(); ++i) world.Frame();
+    world.RunFrames(20);
+    Input::ScriptKey(Key::Up, false);
+    world.Frame();
+    EXPECT_FALSE(item->activeSelf()) << "picked up";
+    EXPECT_TRUE(held->activeSelf());
+    EXPECT_EQ(player->anim->GetInteger("dir"), 4);
+    EXPECT_TRUE(player->anim->GetBool("isOnLight"));
+
+    // A patch of floor 1.5 units ahead of the beam is lit; the same distance behind is not.
+    const Vector3 from = held->transform().position();
+    const Vector3 up = held->transform().up();
+    auto* ahead = world.CreateObject("Ahead")->AddComponent<LightEventReceiver2D>();
+    ahead->transform().SetPosition(from + up * 1.5f);
+    ahead->size = {0.4f, 0.4f};
+    auto* behind = world.CreateObject("Behind")->AddComponent<LightEventReceiver2D>();
+    behind->transform().SetPosition(from - up * 1.5f);
+    behind->size = {0.4f, 0.4f};
+    world.Frame();
+    EXPECT_GT(ahead->lightAmount(), 0.9f);
+    EXPECT_LT(behind->lightAmount(), 0.1f);
+}
