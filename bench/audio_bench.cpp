@@ -19,6 +19,10 @@ namespace {
 std::atomic<long> gNews{0};
 }
 
+// The counting new/delete pair is malloc/free underneath; GCC cannot see that the
+// replaced operators match.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
     gNews.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;

@@ -13,8 +13,10 @@
 #include <chrono>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "BlitBaseline.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/lighting/Light2D.h"
@@ -36,7 +38,7 @@ EngineConfig BenchConfig(bool offscreen) {
     c.headless = true;
     c.windowWidth = kW;
     c.windowHeight = kH;
-    if (offscreen) c.extra["offscreen"] = "1";
+    if (offscreen) c.extra.emplace("offscreen", "1");
     return c;
 }
 
@@ -93,29 +95,6 @@ int BuildHeavyRoom(World& world) {
     return edges;
 }
 
-std::shared_ptr<Texture> MakeOpaque(Renderer& r, int w, int h) {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-            p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y), p[2] = 90, p[3] = 255;
-        }
-    return r.CreateTexture(w, h, px.data());
-}
-
-// One full-screen textured blit, waited for, in seconds (median).
-double MeasureBlit(Renderer& r, const Texture& full, int repeats) {
-    std::vector<double> t;
-    for (int i = 0; i < repeats; ++i) {
-        auto start = Clock::now();
-        r.DrawTexture(full, {}, {0, 0, float(kW), float(kH)}, Color::white());
-        r.Finish();
-        t.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
 void BM_LightingPass(benchmark::State& state) {
     World world(BenchConfig(true));
     auto render = CreateRenderSystem(world, world.config());
@@ -130,12 +109,12 @@ void BM_LightingPass(benchmark::State& state) {
         return;
     }
     const int edges = BuildHeavyRoom(world);
-    auto full = MakeOpaque(*r, kW, kH);
+    auto full = bench::MakeOpaque(*r, kW, kH);
     for (int i = 0; i < 5; ++i) world.Frame();  // warm up: targets, driver shaders
     r->SetTarget(nullptr);
     r->DrawTexture(*full, {}, {0, 0, float(kW), float(kH)}, Color::white());
     r->Finish();
-    const double blit = MeasureBlit(*r, *full, 31);
+    const double blit = bench::MeasureBlit(*r, *full, kW, kH, 31);
 
     double total = 0;
     for (auto _ : state) {
@@ -152,7 +131,10 @@ void BM_LightingPass(benchmark::State& state) {
     state.counters["edges"] = edges;
     state.counters["outline_pts"] = stats.outlinePoints;
     state.counters["draws"] = stats.draws;
-    state.SetLabel(r->backendName() + ", light map 1/" + std::to_string(ls->lightMapDivisor()));
+    std::string label = r->backendName();
+    label += ", light map 1/";
+    label += std::to_string(ls->lightMapDivisor());
+    state.SetLabel(label);
 }
 BENCHMARK(BM_LightingPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BlitBaseline.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
@@ -46,36 +47,13 @@ std::shared_ptr<Texture> MakeLabel(Renderer& r, int w, int h, uint32_t seed) {
     return r.CreateTexture(w, h, px.data());
 }
 
-std::shared_ptr<Texture> MakeOpaque(Renderer& r, int w, int h) {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-            p[0] = static_cast<uint8_t>(x), p[1] = static_cast<uint8_t>(y), p[2] = 90, p[3] = 255;
-        }
-    return r.CreateTexture(w, h, px.data());
-}
-
-// Time of one full-screen blit on `r`, waited for, in seconds (median of a few).
-double MeasureBlit(Renderer& r, const Texture& full, int repeats) {
-    std::vector<double> t;
-    for (int i = 0; i < repeats; ++i) {
-        auto start = Clock::now();
-        r.DrawTexture(full, {}, {0, 0, float(kW), float(kH)}, Color::white());
-        r.Finish();
-        t.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
 void BM_FullScreenBlit(benchmark::State& state) {
     auto r = CreateOffscreenRenderer(kW, kH);
     if (!r) {
         state.SkipWithError("no offscreen OpenGL output");
         return;
     }
-    auto full = MakeOpaque(*r, kW, kH);
+    auto full = bench::MakeOpaque(*r, kW, kH);
     r->Clear(Color::black());
     r->Finish();
     for (auto _ : state) {
@@ -156,8 +134,8 @@ void BM_RenderFrame(benchmark::State& state) {
     // Warm up (atlas upload, driver shader compiles), then the floor from a blit.
     for (int i = 0; i < 5; ++i) world.Frame();
     r->Finish();
-    auto full = MakeOpaque(*r, kW, kH);
-    const double blit = MeasureBlit(*r, *full, 31);
+    auto full = bench::MakeOpaque(*r, kW, kH);
+    const double blit = bench::MeasureBlit(*r, *full, kW, kH, 31);
 
     double total = 0;
     for (auto _ : state) {
