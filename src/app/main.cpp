@@ -2,6 +2,7 @@
 // loads the first scene and runs the frame loop (or a fixed number of frames
 // headless).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +20,7 @@
 
 namespace {
 
-const engine::FlagRegistrar kFlags[] = {
+const engine::FlagInfo kAppFlags[] = {
     {"--help", "", "print this list and exit"},
     {"--headless", "", "no window and null audio; runs --frames frames at a fixed frame time, then exits"},
     {"--frames", "N", "number of frames to run headless (default 60)"},
@@ -34,10 +35,25 @@ const engine::FlagRegistrar kFlags[] = {
     {"--language", "CODE", "report this system language (ko, en, ja, zh-TW, zh-CN, ...)"},
     {"--offline", "", "report no internet connection"},
 };
+const bool kAppFlagsRegistered = [] {
+    for (auto& f : kAppFlags) engine::FlagRegistrar(f.name, f.valueName, f.help);
+    return true;
+}();
 
 void PrintHelp() {
     std::printf("Duskhouse - a top-down horror escape game.\n\nUsage: duskhouse [flags]\n\n");
-    for (auto& f : engine::RegisteredFlags()) {
+    // The app's own flags first, then the facilities' in name order.
+    auto flags = engine::RegisteredFlags();
+    auto isApp = [](const engine::FlagInfo& f) {
+        for (auto& a : kAppFlags)
+            if (a.name == f.name) return true;
+        return false;
+    };
+    std::stable_sort(flags.begin(), flags.end(), [&](const engine::FlagInfo& a, const engine::FlagInfo& b) {
+        if (isApp(a) != isApp(b)) return isApp(a);
+        return !isApp(a) && a.name < b.name;
+    });
+    for (auto& f : flags) {
         std::string left = f.name + (f.valueName.empty() ? "" : " " + f.valueName);
         std::printf("  %-28s %s\n", left.c_str(), f.help.c_str());
     }
@@ -54,7 +70,7 @@ const engine::FlagInfo* FindFlag(const std::string& name) {
 int main(int argc, char** argv) {
     engine::EngineConfig config;
     config.headless = false;
-    std::string scene = "Logo";
+    std::string scene;
     int frames = 60;
     bool framesGiven = false;
     std::string dataDir;
@@ -114,6 +130,15 @@ int main(int argc, char** argv) {
     config.dataDir = dataDir.empty() ? engine::Settings::DefaultDirectory() : dataDir;
 
     engine::World world(config);
+    if (scene.empty()) {
+        // The logo screen when the content has one; until then the playable test room.
+        for (const char* candidate : {"Logo", "PlayerRoom"})
+            if (!world.scenes().ResolvePath(candidate).empty()) {
+                scene = candidate;
+                break;
+            }
+        if (scene.empty()) scene = "Logo";
+    }
     world.CreateRegisteredSystems();
     try {
         world.scenes().LoadSceneNow(scene);
