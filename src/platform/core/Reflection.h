@@ -80,6 +80,9 @@ struct TypeInfo {
     Component* (*create)() = nullptr;  // null for abstract types
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
+    // Which pointer hooks the type overrides, bit i for PointerHook i (all set for
+    // types that are not registered).
+    uint32_t pointerHooks = ~0u;
 
     const TypeInfo* Base() const;
     // Own field or a base's.
@@ -277,6 +280,31 @@ private:
     TypeInfo& t_;
 };
 
+// The pointer hooks, in the bit order of TypeInfo::pointerHooks.
+enum PointerHook : uint32_t {
+    kPointerDown,
+    kPointerUp,
+    kPointerClick,
+    kPointerDrag,
+    kPointerEnter,
+    kPointerExit
+};
+
+// Portable override test: `&C::Hook` names the class that last declared the hook, so
+// it has Component's member type exactly when nobody overrode it.
+template <class C>
+constexpr uint32_t PointerHookMask() {
+    using Hook = void (Component::*)(const PointerEvent&);
+    uint32_t m = 0;
+    if constexpr (!std::is_same_v<decltype(&C::OnPointerDown), Hook>) m |= 1u << kPointerDown;
+    if constexpr (!std::is_same_v<decltype(&C::OnPointerUp), Hook>) m |= 1u << kPointerUp;
+    if constexpr (!std::is_same_v<decltype(&C::OnPointerClick), Hook>) m |= 1u << kPointerClick;
+    if constexpr (!std::is_same_v<decltype(&C::OnDrag), Hook>) m |= 1u << kPointerDrag;
+    if constexpr (!std::is_same_v<decltype(&C::OnPointerEnter), Hook>) m |= 1u << kPointerEnter;
+    if constexpr (!std::is_same_v<decltype(&C::OnPointerExit), Hook>) m |= 1u << kPointerExit;
+    return m;
+}
+
 template <class C>
 Component* CreateComponentOf() {
     if constexpr (std::is_abstract_v<C> || !std::is_default_constructible_v<C>)
@@ -297,6 +325,7 @@ Component* CreateComponentOf() {
     static const bool DH_CONCAT(dhRegistered_, __LINE__) = [] {                               \
         auto& info = ::engine::TypeRegistry::Get().Add(Name, typeid(Type), typeid(BaseType)); \
         info.create = &::engine::CreateComponentOf<Type>;                                     \
+        info.pointerHooks = ::engine::PointerHookMask<Type>();                                \
         ::engine::TypeBuilder<Type> builder(info);                                            \
         DH_CONCAT(dhRegisterBody_, __LINE__)(builder);                                        \
         return true;                                                                          \

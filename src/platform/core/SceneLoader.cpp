@@ -101,7 +101,8 @@ std::shared_ptr<SceneData> SceneData::FromText(std::string_view text, std::strin
     if (auto err = m.parser.parse(simdjson::padded_string(text)).get(m.doc)) {
         std::string where = simdjson::error_message(err);
         try {
-            (void)nlohmann::json::parse(text);
+            auto located = nlohmann::json::parse(text);  // throws with the position
+            (void)located;
         } catch (const nlohmann::json::parse_error& e) {
             where = e.what();
         }

@@ -10,6 +10,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -33,50 +34,26 @@ constexpr float kDragThreshold = 10.0f;
 constexpr Color kFocusColor{1.0f, 0.85f, 0.3f, 0.9f};
 constexpr float kFocusWidth = 3.0f;
 
-enum Hook { kDown, kUp, kClick, kDrag, kEnter, kExit, kHookCount };
+// Same order as the bits of TypeInfo::pointerHooks.
+enum Hook : uint32_t {
+    kDown = kPointerDown,
+    kUp = kPointerUp,
+    kClick = kPointerClick,
+    kDrag = kPointerDrag,
+    kEnter = kPointerEnter,
+    kExit = kPointerExit,
+    kHookCount
+};
 using HookFn = void (Component::*)(const PointerEvent&);
 constexpr std::array<HookFn, kHookCount> kHooks = {&Component::OnPointerDown,  &Component::OnPointerUp,
                                                    &Component::OnPointerClick, &Component::OnDrag,
                                                    &Component::OnPointerEnter, &Component::OnPointerExit};
 
-// Which pointer hooks a component's type overrides: only those objects take the
-// event, so a label inside a button lets the press through to the button.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpmf-conversions"
-#pragma GCC diagnostic ignored "-Wpedantic"
-// GCC resolves a virtual member pointer on an object to the function it calls.
-void* Resolved(Component* c, HookFn m) {
-    return reinterpret_cast<void*>(c->*m);
-}
-#pragma GCC diagnostic pop
-
-const std::array<void*, kHookCount>& BaseHooks() {
-    static const std::array<void*, kHookCount> base = [] {
-        Component probe;
-        std::array<void*, kHookCount> a{};
-        for (int i = 0; i < kHookCount; ++i) a[i] = Resolved(&probe, kHooks[i]);
-        return a;
-    }();
-    return base;
-}
-
+// Which pointer hooks a component's type overrides (recorded at registration): only
+// those objects take the event, so a label inside a button lets the press through.
 bool Overrides(Component* c, Hook h) {
-    static std::unordered_map<std::type_index, std::array<bool, kHookCount>> cache;
-    auto it = cache.find(typeid(*c));
-    if (it == cache.end()) {
-        std::array<bool, kHookCount> a{};
-        for (int i = 0; i < kHookCount; ++i) a[i] = Resolved(c, kHooks[i]) != BaseHooks()[i];
-        it = cache.emplace(typeid(*c), a).first;
-    }
-    return it->second[h];
+    return (c->GetType().pointerHooks >> h) & 1u;
 }
-#else
-// Without the GCC extension every component counts as taking every hook.
-bool Overrides(Component*, Hook) {
-    return true;
-}
-#endif
 
 bool ContainsPoint(const RectI& r, Vector2 p) {
     return p.x >= static_cast<float>(r.x) && p.x < static_cast<float>(r.x + r.w) &&
