@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         FacingCase{
             "JustPastTheBoundary", 4, {std::cos(kBoundary - 0.01f), std::sin(kBoundary - 0.01f), 0}, 6},
         FacingCase{"StillInTheCurrentSector", 4, {0.1f, 1, 0}, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST(PlayerController, RepeatedDragsInTheSectorOnlyMoveTheChild) {
     PlayerWorld w;
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerFloor,
                                            FloorCase{"CarpetBeatsMat", {11, 10}, FootType::CARPET},
                                            FloorCase{"WaterBeatsTile", {9, 8}, FootType::WATER},
                                            FloorCase{"TileBeatsCarpet", {8, 10}, FootType::TILE}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(PlayerController, SetDirStoresAnyVectorButTurnsOnlyForTheFourAxes) {
     PlayerWorld w;

@@ -59,7 +59,9 @@ TEST(TouchPanel, TheDeadZoneAndKnobRadiusAreFractionsOfA1080PixelScreen) {
         EXPECT_TRUE(w.back->activeSelf() && w.front->activeSelf());
         w.panel->OnDrag(PanelWorld::At(500 + c.distance, 400));
         EXPECT_EQ(w.recorder->Count(EVENT_TYPE::MOVE_DRAG), c.posts ? 1 : 0);
-        if (c.posts) EXPECT_EQ(w.LastDrag()->param.AsVector(), Vector3(1, 0, 0));
+        if (c.posts) {
+            EXPECT_EQ(w.LastDrag()->param.AsVector(), Vector3(1, 0, 0));
+        }
         EXPECT_NEAR(Vector3::Distance(w.front->transform().position(), w.back->transform().position()),
                     c.knobDistance, 1e-3);
     }

@@ -123,7 +123,7 @@ TEST_P(AudioClockTest, LosingFocusOrMinimisingHoldsEverySound) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, AudioClockTest,
                          ::testing::Values(AudioOutput::Null, AudioOutput::Loopback, AudioOutput::Device),
-                         [](const auto& info) { return OutputName(info.param); });
+                         [](const auto& p) { return OutputName(p.param); });
 
 TEST(AudioSourceTest, DisablingStopsAndEnablingWithPlayOnAwakeStartsAgain) {
     AudioWorld w(AudioOutput::Null);
@@ -244,9 +244,15 @@ TEST_F(MixTest, APlacedSoundIsHeardFromItsSideOfTheListener) {
         w.world.Frame();
         auto level = audiotest::Rms(Render(0.2), kSettle);
         ASSERT_GT(level.left + level.right, 0.01) << c.x;
-        if (c.side < 0) EXPECT_GT(level.left, 1.5 * level.right) << c.x;
-        if (c.side > 0) EXPECT_GT(level.right, 1.5 * level.left) << c.x;
-        if (c.side == 0) EXPECT_NEAR(level.left, level.right, 0.05 * level.left) << c.x;
+        if (c.side < 0) {
+            EXPECT_GT(level.left, 1.5 * level.right) << c.x;
+        }
+        if (c.side > 0) {
+            EXPECT_GT(level.right, 1.5 * level.left) << c.x;
+        }
+        if (c.side == 0) {
+            EXPECT_NEAR(level.left, level.right, 0.05 * level.left) << c.x;
+        }
         w.world.Destroy(&s->gameObject());
         w.world.Frame();
     }

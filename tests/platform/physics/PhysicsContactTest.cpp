@@ -105,7 +105,9 @@ TEST_F(PhysicsContactTest, ColliderLeavingWhileTouchingDeliversExitToBothSides) 
         world.RunFrames(3);
         EXPECT_EQ(Count("Kid TriggerExit Zone"), 1u);
         EXPECT_EQ(Count("Zone TriggerExit Kid"), 1u);
-        if (c.exitAtOnce) EXPECT_EQ(Count("Kid TriggerStay Zone"), 0u);
+        if (c.exitAtOnce) {
+            EXPECT_EQ(Count("Kid TriggerStay Zone"), 0u);
+        }
         if (c.comeBack) {
             log.clear();
             c.comeBack(*zone);
