@@ -470,6 +470,7 @@ std::unique_ptr<LiveMesh> TileStore::Assemble() const {
     if (!live->query || dtStatusFailed(live->query->init(live->mesh.get(), 4096))) return nullptr;
     live->filter.setIncludeFlags(kWalkFlag);
     live->filter.setExcludeFlags(0);
+    BuildPathGraph(*live->mesh, live->filter, live->graph);
     return live;
 }
 
@@ -591,6 +592,74 @@ void Builder::Run() {
         lock.lock();
     }
     idle_.notify_all();
+}
+
+int PathGraph::Id(const dtNavMesh& mesh, dtPolyRef ref) const {
+    unsigned salt = 0, it = 0, ip = 0;
+    mesh.decodePolyId(ref, salt, it, ip);
+    if (it >= tileBase.size() || tileBase[it] < 0) return -1;
+    const int id = tileBase[it] + static_cast<int>(ip);
+    return id < static_cast<int>(refs.size()) && refs[static_cast<size_t>(id)] == ref ? id : -1;
+}
+
+void BuildPathGraph(const dtNavMesh& mesh, const dtQueryFilter& filter, PathGraph& g) {
+    g = PathGraph{};
+    g.tileBase.assign(static_cast<size_t>(mesh.getMaxTiles()), -1);
+    for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+        const dtMeshTile* tile = mesh.getTile(t);
+        if (!tile || !tile->header) continue;
+        g.tileBase[static_cast<size_t>(t)] = static_cast<int>(g.refs.size());
+        const dtPolyRef base = mesh.getPolyRefBase(tile);
+        for (int i = 0; i < tile->header->polyCount; ++i) {
+            const dtPoly* poly = &tile->polys[i];
+            g.refs.push_back(base | static_cast<dtPolyRef>(i));
+            const bool pass = poly->getType() == DT_POLYTYPE_GROUND &&
+                              (poly->flags & filter.getIncludeFlags()) != 0 &&
+                              (poly->flags & filter.getExcludeFlags()) == 0;
+            g.areaCost.push_back(pass ? filter.getAreaCost(poly->getArea()) : -1.0f);
+        }
+    }
+    g.firstEdge.reserve(g.refs.size() + 1);
+    for (dtPolyRef ref : g.refs) {
+        g.firstEdge.push_back(static_cast<int>(g.edges.size()));
+        const dtMeshTile* tile = nullptr;
+        const dtPoly* poly = nullptr;
+        mesh.getTileAndPolyByRefUnsafe(ref, &tile, &poly);
+        for (unsigned i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next) {
+            const dtLink& link = tile->links[i];
+            const int to = g.Id(mesh, link.ref);
+            if (to < 0) continue;
+            // The portal of the first link to that neighbour, clipped to the shared
+            // part of a tile border edge, as Detour's edge midpoint.
+            const dtLink* first = &link;
+            for (unsigned j = poly->firstLink; j != DT_NULL_LINK; j = tile->links[j].next)
+                if (tile->links[j].ref == link.ref) {
+                    first = &tile->links[j];
+                    break;
+                }
+            const float* v0 = &tile->verts[poly->verts[first->edge] * 3];
+            const float* v1 = &tile->verts[poly->verts[(first->edge + 1) % poly->vertCount] * 3];
+            float a[3], b[3];
+            for (int k = 0; k < 3; ++k) {
+                a[k] = v0[k];
+                b[k] = v1[k];
+            }
+            if (first->side != 0xff && (first->bmin != 0 || first->bmax != 255)) {
+                const float tmin = first->bmin / 255.0f, tmax = first->bmax / 255.0f;
+                for (int k = 0; k < 3; ++k) {
+                    a[k] = v0[k] + (v1[k] - v0[k]) * tmin;
+                    b[k] = v0[k] + (v1[k] - v0[k]) * tmax;
+                }
+            }
+            PathGraph::Edge e;
+            e.to = to;
+            e.state = link.side != 0xff ? link.side >> 1 : 0;
+            for (int k = 0; k < 3; ++k) e.mid[k] = (a[k] + b[k]) * 0.5f;
+            g.edges.push_back(e);
+        }
+    }
+    g.firstEdge.push_back(static_cast<int>(g.edges.size()));
+    g.nodes.resize(g.refs.size() * 4);
 }
 
 bool FindNearest(const LiveMesh& m, Vector2 p, float halfExtent, dtPolyRef& ref, Vector2& nearest) {

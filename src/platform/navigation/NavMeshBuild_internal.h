@@ -61,6 +61,38 @@ struct QueryDeleter {
     void operator()(dtNavMeshQuery* q) const;
 };
 
+// The polygon adjacency of a mesh, flattened for path searches: dense polygon
+// ids, links in Detour's order with their portal midpoints precomputed, so the
+// search does no ref decoding, hashing or portal clipping per step.
+struct PathGraph {
+    struct Edge {
+        int to = 0;         // dense id of the neighbour
+        int state = 0;      // tile side crossed (Detour keeps one node per side)
+        float mid[3] = {};  // midpoint of the portal, Recast coordinates
+    };
+    std::vector<dtPolyRef> refs;  // dense id -> polygon ref
+    std::vector<int> firstEdge;   // dense id -> its edges, size refs.size() + 1
+    std::vector<Edge> edges;
+    std::vector<float> areaCost;  // per dense id; negative: the filter excludes it
+    std::vector<int> tileBase;    // tile index -> dense id of its polygon 0 (-1: none)
+    int Id(const dtNavMesh& mesh, dtPolyRef ref) const;
+
+    // Search scratch, reused between queries (main thread only).
+    struct Node {
+        float pos[3];
+        float cost, total;
+        int parent;  // node index, -1 for the start
+        int poly;    // dense id
+        uint32_t stamp;
+        unsigned char flags;
+    };
+    mutable std::vector<Node> nodes;  // 4 per polygon (one per tile side state)
+    mutable std::vector<int> heap;
+    mutable uint32_t stamp = 0;
+};
+// Builds the graph of a complete mesh for the given filter.
+void BuildPathGraph(const dtNavMesh& mesh, const dtQueryFilter& filter, PathGraph& g);
+
 // What the main thread queries: a complete mesh and its query object.
 struct LiveMesh {
     std::unique_ptr<dtNavMesh, MeshDeleter> mesh;
@@ -69,6 +101,7 @@ struct LiveMesh {
     BuildSettings settings;
     uint64_t version = 0;  // unique per swapped-in mesh
     int tileCount = 0;
+    PathGraph graph;
 };
 
 struct BuildStats {
@@ -175,6 +208,12 @@ inline float PlaceTolerance(const LiveMesh& m) {
 }
 // How far from the surface a destination may be and still be walked toward.
 constexpr float kTargetSearch = 4.0f;
+
+// A* over the graph with Detour's costs, heuristic and node rules (same result as
+// dtNavMeshQuery::findPath, several times faster). Returns the polygons from
+// startRef to endRef, or toward the polygon nearest the end when unreachable.
+bool SearchPath(const LiveMesh& m, dtPolyRef startRef, dtPolyRef endRef, const float* startPos,
+                const float* endPos, dtPolyRef* path, int& npath, int maxPath);
 
 // Polygon path from (startRef, start) toward target; the end point lands in `end`.
 // Returns false when no path exists; `partial` tells if it stops short.
