@@ -5,15 +5,15 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 
-// The input facility has no letter keys; W, S, A and D are read as the arrow keys.
+// A test mover, not connected to the player: W/S along y, A/D along x.
 void DungeonPlayerController::Update() {
     using engine::Key;
     using engine::Input::GetKey;
     engine::Vector3 step{};
-    if (GetKey(Key::Up)) step.y += 1;
-    if (GetKey(Key::Down)) step.y -= 1;
-    if (GetKey(Key::Left)) step.x -= 1;
-    if (GetKey(Key::Right)) step.x += 1;
+    if (GetKey(Key::W)) step.y += 1;
+    if (GetKey(Key::S)) step.y -= 1;
+    if (GetKey(Key::A)) step.x -= 1;
+    if (GetKey(Key::D)) step.x += 1;
     if (step == engine::Vector3::zero()) return;
     transform().Translate(step * (moveSpeed * gameObject().world().time().deltaTime));
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A test mover, not connected to Player: moves its own object 4 units per second
-// along y for up / down and along x for left / right.
+// along y for W / S and along x for A / D.
 
 #include "platform/core/Component.h"
 

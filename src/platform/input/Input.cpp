@@ -28,7 +28,7 @@ struct KeyBinding {
     SDL_Scancode scancode;
     Key key;
 };
-constexpr std::array<KeyBinding, 12> kKeyboard = {{
+constexpr std::array<KeyBinding, 16> kKeyboard = {{
     {SDL_SCANCODE_UP, Key::Up},
     {SDL_SCANCODE_DOWN, Key::Down},
     {SDL_SCANCODE_LEFT, Key::Left},
@@ -41,6 +41,10 @@ constexpr std::array<KeyBinding, 12> kKeyboard = {{
     {SDL_SCANCODE_F11, Key::F11},
     {SDL_SCANCODE_F3, Key::F3},
     {SDL_SCANCODE_TAB, Key::Tab},
+    {SDL_SCANCODE_W, Key::W},
+    {SDL_SCANCODE_A, Key::A},
+    {SDL_SCANCODE_S, Key::S},
+    {SDL_SCANCODE_D, Key::D},
 }};
 struct PadBinding {
     SDL_GameControllerButton button;

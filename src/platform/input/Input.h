@@ -21,6 +21,10 @@ enum class Key : uint32_t {
     F11,
     F3,  // debug views
     Tab,
+    W,  // letter keys for test and debug controllers
+    A,
+    S,
+    D,
     Count
 };
 
