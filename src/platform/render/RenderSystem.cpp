@@ -27,6 +27,36 @@ const FlagRegistrar kScreenshotFlag{"--screenshot", "FILE",
 const std::vector<std::string> kDefaultLayers = {"Background", "Floor",  "Default",   "Object",
                                                  "Character",  "Effect", "OverLight", "Top"};
 
+// A corner of a sprite quad on screen, with its texture coordinate.
+struct ClipVertex {
+    Vector2 p;
+    Vector2 uv;
+};
+
+// One Sutherland-Hodgman step: keeps the part of the convex polygon `in` (n corners)
+// on the inner side of the line `axis` (0: x, 1: y) = `bound`; `keepAbove` keeps
+// values >= bound. Returns the corner count written to `out` (at most n + 1).
+int ClipAgainst(const ClipVertex* in, int n, ClipVertex* out, int axis, float bound, bool keepAbove) {
+    auto coord = [axis](const ClipVertex& v) { return axis == 0 ? v.p.x : v.p.y; };
+    auto inside = [&](const ClipVertex& v) { return keepAbove ? coord(v) >= bound : coord(v) <= bound; };
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const ClipVertex& a = in[i];
+        const ClipVertex& b = in[(i + 1) % n];
+        const bool ina = inside(a), inb = inside(b);
+        if (ina) out[m++] = a;
+        if (ina != inb) {
+            const float t = (bound - coord(a)) / (coord(b) - coord(a));
+            ClipVertex c{{a.p.x + (b.p.x - a.p.x) * t, a.p.y + (b.p.y - a.p.y) * t},
+                         {a.uv.x + (b.uv.x - a.uv.x) * t, a.uv.y + (b.uv.y - a.uv.y) * t}};
+            // The crossing lies exactly on the line; keep the clipped coordinate exact.
+            (axis == 0 ? c.p.x : c.p.y) = bound;
+            out[m++] = c;
+        }
+    }
+    return m;
+}
+
 class RenderSystemImpl final : public RenderSystem {
 public:
     RenderSystemImpl(World& world, const EngineConfig& config);
@@ -307,6 +337,9 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
     const float sw = static_cast<float>(ScreenWidth()), sh = static_cast<float>(ScreenHeight());
     const Vector3 centre = camera.transform().position();
     const float ppu = 1.0f / camera.UnitsPerPixel();
+    // Cut a little inside the edge: pixel centres sit half a pixel in, so no pixel
+    // changes, and rounding can never put a corner back outside the view.
+    constexpr float kClipInset = 1.0f / 16.0f;
     for (size_t i = begin; i < end; ++i) {
         SpriteRenderer& sr = *items_[i].renderer;
         const Sprite& s = *sr.sprite;
@@ -322,24 +355,43 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
         if (maxX < 0 || maxY < 0 || minX > sw || minY > sh) continue;  // off screen
 
         const Texture* tex = s.texture.get();
+        const float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
+        const float u0 = s.rect.x / tw, u1 = (s.rect.x + s.rect.w) / tw;
+        const float v0 = s.rect.y / th, v1 = (s.rect.y + s.rect.h) / th;
+        // Image rows run top to bottom, world y runs up: the bottom corners take v1.
+        ClipVertex quad[4] = {{p[0], {u0, v1}}, {p[1], {u1, v1}}, {p[2], {u1, v0}}, {p[3], {u0, v0}}};
+
+        // A sprite crossing the output's edge is cut to it here: one vertex outside
+        // the view sends the driver's whole draw down its slow clipping path.
+        ClipVertex poly[8], tmp[8];
+        int n = 4;
+        const bool crossesEdge =
+            minX < kClipInset || minY < kClipInset || maxX > sw - kClipInset || maxY > sh - kClipInset;
+        if (crossesEdge) {
+            n = ClipAgainst(quad, n, tmp, 0, kClipInset, true);
+            n = ClipAgainst(tmp, n, poly, 0, sw - kClipInset, false);
+            n = ClipAgainst(poly, n, tmp, 1, kClipInset, true);
+            n = ClipAgainst(tmp, n, poly, 1, sh - kClipInset, false);
+            if (n < 3) continue;
+        }
+
         if (tex != batchTexture_) {
             FlushBatch();
             batchTexture_ = tex;
         }
-        const float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
-        const float u0 = s.rect.x / tw, u1 = (s.rect.x + s.rect.w) / tw;
-        const float v0 = s.rect.y / th, v1 = (s.rect.y + s.rect.h) / th;
         const Color c{mathf::Clamp01(sr.color.r), mathf::Clamp01(sr.color.g), mathf::Clamp01(sr.color.b),
                       mathf::Clamp01(sr.color.a)};
         const int base = static_cast<int>(batchVerts_.size());
-        // Image rows run top to bottom, world y runs up: the bottom corners take v1.
-        batchVerts_.push_back({p[0], c, {u0, v1}});
-        batchVerts_.push_back({p[1], c, {u1, v1}});
-        batchVerts_.push_back({p[2], c, {u1, v0}});
-        batchVerts_.push_back({p[3], c, {u0, v0}});
-        // Triangles in strip order (top-left, top-right, bottom-left; then the rest),
-        // the order SDL's own copies use, which llvmpipe rasterises a little faster.
-        for (int k : {3, 2, 0, 0, 2, 1}) batchIdx_.push_back(base + k);
+        if (!crossesEdge) {
+            for (const ClipVertex& v : quad) batchVerts_.push_back({v.p, c, v.uv});
+            // Triangles in strip order (top-left, top-right, bottom-left; then the rest),
+            // the order SDL's own copies use, which llvmpipe rasterises a little faster.
+            for (int k : {3, 2, 0, 0, 2, 1}) batchIdx_.push_back(base + k);
+        } else {
+            for (int k = 0; k < n; ++k) batchVerts_.push_back({poly[k].p, c, poly[k].uv});
+            for (int k = 1; k + 1 < n; ++k)
+                for (int j : {0, k, k + 1}) batchIdx_.push_back(base + j);
+        }
     }
     FlushBatch();
 }
@@ -360,9 +412,12 @@ void RenderSystemImpl::OnRender() {
                                      [this](const DrawItem& d) { return d.layer < firstOverLighting_; }) -
                 items_.begin();
         DrawSprites(0, split, *camera);
+        // The rasteriser starts on the world while the lighting is queued.
+        renderer_->Submit();
     }
     RunPasses(RenderStage::Lighting);
     if (camera) DrawSprites(split, items_.size(), *camera);
+    renderer_->Submit();
     RunPasses(RenderStage::WorldOverlay);
     RunPasses(RenderStage::UI);
     items_.clear();

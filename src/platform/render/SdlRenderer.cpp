@@ -83,8 +83,10 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Create(SDL_Window* window, bool vsync,
     SDL_RendererInfo info;
     SDL_GetRendererInfo(r->renderer_, &info);
     r->backend_ = info.name;
-    if (r->backend_ == "opengl" || r->backend_ == "opengles2")
+    if (r->backend_ == "opengl" || r->backend_ == "opengles2") {
         r->glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+        r->glFlush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
+    }
     SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
     return r;
 }
@@ -247,6 +249,11 @@ bool SdlRenderer::ReadPixels(std::vector<uint8_t>& rgba) {
 void SdlRenderer::Finish() {
     SDL_RenderFlush(renderer_);
     if (glFinish_) glFinish_();
+}
+
+void SdlRenderer::Submit() {
+    SDL_RenderFlush(renderer_);
+    if (glFlush_) glFlush_();
 }
 
 void SdlRenderer::Present() {

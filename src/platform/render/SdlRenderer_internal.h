@@ -67,6 +67,9 @@ public:
     void Present();
     // Hands the queued commands to the driver without presenting (offscreen output).
     void Flush();
+    // Starts the GPU on the commands so far and returns at once, so drawing them
+    // overlaps with queueing the rest of the frame.
+    void Submit();
     SDL_Renderer* sdl() const { return renderer_; }
     SDL_Window* window() const { return window_; }
 
@@ -83,6 +86,7 @@ private:
     Texture* target_ = nullptr;
     std::vector<SDL_Vertex> scratch_;
     void (*glFinish_)() = nullptr;
+    void (*glFlush_)() = nullptr;
 };
 
 // Initialises SDL video for an output without a display (the offscreen driver,
