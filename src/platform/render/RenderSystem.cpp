@@ -122,6 +122,7 @@ private:
     std::vector<Vertex> batchVerts_;
     std::vector<int> batchIdx_;
     const Texture* batchTexture_ = nullptr;
+    BlendMode batchBlend_ = BlendMode::Blend;
 };
 
 RenderSystemImpl::RenderSystemImpl(World& world, const EngineConfig& config) : world_(world) {
@@ -327,11 +328,15 @@ void RenderSystemImpl::CollectSprites() {
 void RenderSystemImpl::FlushBatch() {
     if (batchTexture_ && !batchIdx_.empty())
         renderer_->DrawGeometry(batchTexture_, batchVerts_.data(), static_cast<int>(batchVerts_.size()),
-                                batchIdx_.data(), static_cast<int>(batchIdx_.size()), BlendMode::Blend);
+                                batchIdx_.data(), static_cast<int>(batchIdx_.size()), batchBlend_);
     batchVerts_.clear();
     batchIdx_.clear();
     batchTexture_ = nullptr;
 }
+
+// An opaque run at least this long is drawn on its own without blending rather than
+// folded into the blended batch after it.
+constexpr size_t kMinOpaqueRun = 32;
 
 void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camera) {
     const float sw = static_cast<float>(ScreenWidth()), sh = static_cast<float>(ScreenHeight());
@@ -345,10 +350,25 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
         const Sprite& s = *sr.sprite;
         Vector3 corners[4];
         if (!sr.GetWorldCorners(corners)) continue;
-        Vector2 p[4];
+        // Only the part of the image that shows anything is drawn: the same picture
+        // with less fill, and small props lose their transparent margins.
+        RectI vis{0, 0, s.rect.w, s.rect.h};
+        if (s.visibleKnown) vis = s.visible;
+        if (vis.w <= 0 || vis.h <= 0) continue;  // nothing visible in the image
+        Vector2 full[4];
+        for (int k = 0; k < 4; ++k)
+            full[k] = {sw * 0.5f + (corners[k].x - centre.x) * ppu,
+                       sh * 0.5f - (corners[k].y - centre.y) * ppu};
+        const Vector2 ex = full[1] - full[0], ey = full[3] - full[0];
+        const float sx0 = static_cast<float>(vis.x) / s.rect.w,
+                    sx1 = static_cast<float>(vis.x + vis.w) / s.rect.w;
+        // Rows run down the image while ey runs up it.
+        const float ty0 = 1.0f - static_cast<float>(vis.y + vis.h) / s.rect.h;
+        const float ty1 = 1.0f - static_cast<float>(vis.y) / s.rect.h;
+        Vector2 p[4] = {full[0] + ex * sx0 + ey * ty0, full[0] + ex * sx1 + ey * ty0,
+                        full[0] + ex * sx1 + ey * ty1, full[0] + ex * sx0 + ey * ty1};
         float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
         for (int k = 0; k < 4; ++k) {
-            p[k] = {sw * 0.5f + (corners[k].x - centre.x) * ppu, sh * 0.5f - (corners[k].y - centre.y) * ppu};
             minX = std::min(minX, p[k].x), maxX = std::max(maxX, p[k].x);
             minY = std::min(minY, p[k].y), maxY = std::max(maxY, p[k].y);
         }
@@ -356,8 +376,8 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
 
         const Texture* tex = s.texture.get();
         const float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
-        const float u0 = s.rect.x / tw, u1 = (s.rect.x + s.rect.w) / tw;
-        const float v0 = s.rect.y / th, v1 = (s.rect.y + s.rect.h) / th;
+        const float u0 = (s.rect.x + vis.x) / tw, u1 = (s.rect.x + vis.x + vis.w) / tw;
+        const float v0 = (s.rect.y + vis.y) / th, v1 = (s.rect.y + vis.y + vis.h) / th;
         // Image rows run top to bottom, world y runs up: the bottom corners take v1.
         ClipVertex quad[4] = {{p[0], {u0, v1}}, {p[1], {u1, v1}}, {p[2], {u1, v0}}, {p[3], {u0, v0}}};
 
@@ -375,12 +395,25 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
             if (n < 3) continue;
         }
 
+        const Color c{mathf::Clamp01(sr.color.r), mathf::Clamp01(sr.color.g), mathf::Clamp01(sr.color.b),
+                      mathf::Clamp01(sr.color.a)};
         if (tex != batchTexture_) {
             FlushBatch();
             batchTexture_ = tex;
+            batchBlend_ = BlendMode::None;
         }
-        const Color c{mathf::Clamp01(sr.color.r), mathf::Clamp01(sr.color.g), mathf::Clamp01(sr.color.b),
-                      mathf::Clamp01(sr.color.a)};
+        // A batch of opaque images at full opacity replaces what is under it: blending
+        // would give the same pixels at the cost of reading the target. One sprite that
+        // needs blending makes the whole batch blend (same pixels again), so the blend
+        // mode never splits a batch into more draws.
+        if (!(s.opaque && c.a >= 1.0f)) {
+            // Except after a long opaque run (a floor): that one keeps its cheaper mode.
+            if (batchBlend_ == BlendMode::None && batchIdx_.size() >= kMinOpaqueRun * 6) {
+                FlushBatch();
+                batchTexture_ = tex;
+            }
+            batchBlend_ = BlendMode::Blend;
+        }
         const int base = static_cast<int>(batchVerts_.size());
         if (!crossesEdge) {
             for (const ClipVertex& v : quad) batchVerts_.push_back({v.p, c, v.uv});
@@ -403,6 +436,8 @@ void RenderSystemImpl::OnRender() {
     renderer_->SetClip(nullptr);
 
     Camera* camera = Camera::main();
+    // Kept even under an opaque floor: llvmpipe's clear is nearly free and skipping it
+    // measured slower.
     renderer_->Clear(camera ? camera->backgroundColor : Color::black());
 
     size_t split = 0;

@@ -48,10 +48,14 @@ int DriverIndex(const char* name) {
 }  // namespace
 
 SdlTexture::~SdlTexture() {
-    if (token_->alive && texture_) SDL_DestroyTexture(texture_);
+    if (token_->alive && texture_) {
+        if (token_->owner) token_->owner->FlushQueued();  // held-back draws may use it
+        SDL_DestroyTexture(texture_);
+    }
 }
 
 void SdlTexture::SetScaleLinear(bool linear) {
+    if (token_->alive && token_->owner) token_->owner->FlushQueued();
     if (auto* t = sdl()) SDL_SetTextureScaleMode(t, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
@@ -88,11 +92,13 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Create(SDL_Window* window, bool vsync,
         r->glFlush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
     }
     SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
+    r->token_->owner = r.get();
     return r;
 }
 
 SdlRenderer::~SdlRenderer() {
     token_->alive = false;  // SDL frees every texture with the renderer
+    token_->owner = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (ownWindow_ && window_) SDL_DestroyWindow(window_);
     if (ownWindow_) QuitVideo();
@@ -151,6 +157,7 @@ std::shared_ptr<Texture> SdlRenderer::CreateTarget(int w, int h) {
 }
 
 void SdlRenderer::SetTarget(Texture* target) {
+    FlushQueued();
     SDL_Texture* t = nullptr;
     if (target) {
         t = Own(target);
@@ -165,6 +172,7 @@ void SdlRenderer::SetTarget(Texture* target) {
 }
 
 void SdlRenderer::Clear(Color c) {
+    FlushQueued();
     SDL_SetRenderDrawColor(renderer_, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
     SDL_RenderClear(renderer_);
 }
@@ -173,30 +181,100 @@ void SdlRenderer::DrawTexture(const Texture& texture, RectI src, RectF dst, Colo
                               float rotationDegrees, bool flipX, bool flipY) {
     SDL_Texture* t = Own(&texture);
     if (!t) return;
+    SDL_Rect s{src.x, src.y, src.w, src.h};
+    if (src.w == 0 || src.h == 0) s = {0, 0, texture.width(), texture.height()};
+    if (rotationDegrees == 0 && !flipX && !flipY && dst.w > 0 && dst.h > 0) {
+        const float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
+        const float u0 = s.x / tw, u1 = (s.x + s.w) / tw, v0 = s.y / th, v1 = (s.y + s.h) / th;
+        const SDL_Color c{ToByte(tint.r), ToByte(tint.g), ToByte(tint.b), ToByte(tint.a)};
+        const float x0 = dst.x, y0 = dst.y, x1 = dst.x + dst.w, y1 = dst.y + dst.h;
+        const SDL_Vertex quad[4] = {{{x0, y0}, c, {u0, v0}},
+                                    {{x1, y0}, c, {u1, v0}},
+                                    {{x1, y1}, c, {u1, v1}},
+                                    {{x0, y1}, c, {u0, v1}}};
+        Enqueue(t, ToSdl(blend), quad, {dst.x, dst.y, dst.w, dst.h});
+        return;
+    }
+    FlushQueued();
     SDL_SetTextureColorMod(t, ToByte(tint.r), ToByte(tint.g), ToByte(tint.b));
     SDL_SetTextureAlphaMod(t, ToByte(tint.a));
     SDL_SetTextureBlendMode(t, ToSdl(blend));
-    SDL_Rect s{src.x, src.y, src.w, src.h};
-    if (src.w == 0 || src.h == 0) s = {0, 0, texture.width(), texture.height()};
     SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
-    if (rotationDegrees == 0 && flip == 0)
-        SDL_RenderCopyF(renderer_, t, &s, &d);
-    else
-        SDL_RenderCopyExF(renderer_, t, &s, &d, rotationDegrees, nullptr,
-                          static_cast<SDL_RendererFlip>(flip));
+    SDL_RenderCopyExF(renderer_, t, &s, &d, rotationDegrees, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
 void SdlRenderer::FillRect(RectF dst, Color c, BlendMode blend) {
-    SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend));
-    SDL_SetRenderDrawColor(renderer_, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
-    SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
-    SDL_RenderFillRectF(renderer_, &d);
+    if (dst.w <= 0 || dst.h <= 0) {
+        FlushQueued();
+        SDL_SetRenderDrawBlendMode(renderer_, ToSdl(blend));
+        SDL_SetRenderDrawColor(renderer_, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
+        SDL_FRect d{dst.x, dst.y, dst.w, dst.h};
+        SDL_RenderFillRectF(renderer_, &d);
+        return;
+    }
+    const SDL_Color col{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)};
+    const float x0 = dst.x, y0 = dst.y, x1 = dst.x + dst.w, y1 = dst.y + dst.h;
+    const SDL_Vertex quad[4] = {
+        {{x0, y0}, col, {0, 0}}, {{x1, y0}, col, {0, 0}}, {{x1, y1}, col, {0, 0}}, {{x0, y1}, col, {0, 0}}};
+    Enqueue(nullptr, ToSdl(blend), quad, {dst.x, dst.y, dst.w, dst.h});
+}
+
+void SdlRenderer::Enqueue(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex quad[4],
+                          const SDL_FRect& bounds) {
+    if (bounds.w <= 0 || bounds.h <= 0) return;
+    // A margin of a pixel keeps quads that merely touch (or round into each other) in order.
+    auto overlaps = [&](const SDL_FRect& r) {
+        return bounds.x < r.x + r.w + 1 && r.x < bounds.x + bounds.w + 1 && bounds.y < r.y + r.h + 1 &&
+               r.y < bounds.y + bounds.h + 1;
+    };
+    QueuedBatch* into = nullptr;
+    for (size_t i = queued_; i-- > 0;) {
+        QueuedBatch& b = queue_[i];
+        if (b.texture == texture && b.blend == blend) {
+            into = &b;
+            break;
+        }
+        // Moving the quad back past this batch would change what is on top.
+        if (std::any_of(b.rects.begin(), b.rects.end(), overlaps)) break;
+    }
+    if (!into) {
+        constexpr size_t kMaxBatches = 64;  // bounds the overlap search
+        if (queued_ == kMaxBatches) FlushQueued();
+        if (queued_ == queue_.size()) queue_.emplace_back();
+        into = &queue_[queued_++];
+        into->texture = texture;
+        into->blend = blend;
+    }
+    const int base = static_cast<int>(into->vertices.size());
+    into->vertices.insert(into->vertices.end(), quad, quad + 4);
+    for (int k : {0, 1, 3, 3, 1, 2}) into->indices.push_back(base + k);
+    into->rects.push_back(bounds);
+}
+
+void SdlRenderer::FlushQueued() {
+    for (size_t i = 0; i < queued_; ++i) {
+        QueuedBatch& b = queue_[i];
+        if (b.texture) {
+            SDL_SetTextureColorMod(b.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(b.texture, 255);
+            SDL_SetTextureBlendMode(b.texture, b.blend);
+        } else {
+            SDL_SetRenderDrawBlendMode(renderer_, b.blend);
+        }
+        SDL_RenderGeometry(renderer_, b.texture, b.vertices.data(), static_cast<int>(b.vertices.size()),
+                           b.indices.data(), static_cast<int>(b.indices.size()));
+        b.vertices.clear();
+        b.indices.clear();
+        b.rects.clear();
+    }
+    queued_ = 0;
 }
 
 void SdlRenderer::DrawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
                                const int* indices, int indexCount, BlendMode blend) {
     if (vertexCount <= 0) return;
+    FlushQueued();
     SDL_Texture* t = nullptr;
     if (texture) {
         t = Own(texture);
@@ -214,18 +292,22 @@ void SdlRenderer::DrawGeometry(const Texture* texture, const Vertex* vertices, i
         const Vertex& v = vertices[i];
         scratch_[i].position = {v.position.x, v.position.y};
         scratch_[i].color = {ToByte(v.color.r), ToByte(v.color.g), ToByte(v.color.b), ToByte(v.color.a)};
-        scratch_[i].tex_coord = {v.uv.x, v.uv.y};
+        // SDL refuses a whole batch if one coordinate leaves [0, 1], and rounding
+        // gives -1e-8 now and then: clamp, which changes no sampled texel.
+        scratch_[i].tex_coord = {std::clamp(v.uv.x, 0.0f, 1.0f), std::clamp(v.uv.y, 0.0f, 1.0f)};
     }
     SDL_RenderGeometry(renderer_, t, scratch_.data(), vertexCount, indices, indices ? indexCount : 0);
 }
 
 void SdlRenderer::DrawLine(Vector2 a, Vector2 b, Color c) {
+    FlushQueued();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a));
     SDL_RenderDrawLineF(renderer_, a.x, a.y, b.x, b.y);
 }
 
 void SdlRenderer::SetClip(const RectI* clip) {
+    FlushQueued();
     if (!clip) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
@@ -237,6 +319,7 @@ void SdlRenderer::SetClip(const RectI* clip) {
 bool SdlRenderer::ReadPixels(std::vector<uint8_t>& rgba) {
     int w = width(), h = height();
     if (w <= 0 || h <= 0) return false;
+    FlushQueued();
     rgba.resize(static_cast<size_t>(w) * h * 4);
     // ABGR8888 is R, G, B, A in memory on little-endian machines: plain RGBA bytes.
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, rgba.data(), w * 4) != 0) {
@@ -247,20 +330,24 @@ bool SdlRenderer::ReadPixels(std::vector<uint8_t>& rgba) {
 }
 
 void SdlRenderer::Finish() {
+    FlushQueued();
     SDL_RenderFlush(renderer_);
     if (glFinish_) glFinish_();
 }
 
 void SdlRenderer::Submit() {
+    FlushQueued();
     SDL_RenderFlush(renderer_);
     if (glFlush_) glFlush_();
 }
 
 void SdlRenderer::Present() {
+    FlushQueued();
     SDL_RenderPresent(renderer_);
 }
 
 void SdlRenderer::Flush() {
+    FlushQueued();
     SDL_RenderFlush(renderer_);
 }
 

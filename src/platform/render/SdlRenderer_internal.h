@@ -14,8 +14,10 @@ namespace engine::detail {
 
 // Shared between a renderer and its textures: textures made by a renderer that is
 // gone must neither be freed again nor drawn.
+class SdlRenderer;
 struct RendererToken {
     bool alive = true;
+    SdlRenderer* owner = nullptr;
 };
 
 class SdlTexture final : public Texture {
@@ -72,8 +74,25 @@ public:
     void Submit();
     SDL_Renderer* sdl() const { return renderer_; }
     SDL_Window* window() const { return window_; }
+    // Draws the held-back interface quads (see Enqueue). Everything that depends on
+    // draw order, state or the target's contents calls this first.
+    void FlushQueued();
 
 private:
+    // Rectangles (fills and unrotated copies) are held back and merged with earlier
+    // ones of the same texture and blend when nothing drawn in between overlaps them:
+    // an interface of alternating panels and icons becomes two draws instead of one
+    // per element, and each draw costs the driver far more than its pixels.
+    struct QueuedBatch {
+        SDL_Texture* texture = nullptr;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+        std::vector<SDL_FRect> rects;
+    };
+    void Enqueue(SDL_Texture* texture, SDL_BlendMode blend, const SDL_Vertex quad[4],
+                 const SDL_FRect& bounds);
+
     SdlRenderer() = default;
     // The SDL texture of one of our own live textures, or null.
     SDL_Texture* Own(const Texture* t) const;
@@ -85,6 +104,8 @@ private:
     std::string backend_;
     Texture* target_ = nullptr;
     std::vector<SDL_Vertex> scratch_;
+    std::vector<QueuedBatch> queue_;
+    size_t queued_ = 0;  // batches in use at the front of queue_
     void (*glFinish_)() = nullptr;
     void (*glFlush_)() = nullptr;
 };

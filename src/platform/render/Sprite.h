@@ -20,6 +20,12 @@ struct Sprite {
     Vector2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 100.0f;
     bool placeholder = false;  // the visible stand-in for a missing sprite
+    // Filled from the image when its texture loads: the part of `rect` (relative to
+    // its top-left) that can show anything, and whether every pixel is opaque.
+    // Drawing only `visible` skips transparent fill and keeps small props small.
+    RectI visible{0, 0, 0, 0};
+    bool visibleKnown = false;
+    bool opaque = false;
 
     Vector2 worldSize() const { return {rect.w / pixelsPerUnit, rect.h / pixelsPerUnit}; }
 };

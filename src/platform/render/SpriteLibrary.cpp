@@ -31,6 +31,34 @@ bool ReadInt(const nlohmann::json& j, const char* key, int& out) {
     return true;
 }
 
+// The non-transparent bounds of the sprite's pixels, grown by one texel so linear
+// filtering at the edge still sees the transparent neighbours it blends towards.
+void MeasureVisible(Sprite& s, const ImageData& image) {
+    const RectI r = s.rect;
+    if (r.x < 0 || r.y < 0 || r.x + r.w > image.width || r.y + r.h > image.height) return;
+    int x0 = r.w, y0 = r.h, x1 = -1, y1 = -1;
+    bool opaque = true;
+    for (int y = 0; y < r.h; ++y) {
+        const uint8_t* row = &image.rgba[(static_cast<size_t>(r.y + y) * image.width + r.x) * 4];
+        for (int x = 0; x < r.w; ++x) {
+            const uint8_t a = row[x * 4 + 3];
+            if (a != 255) opaque = false;
+            if (a == 0) continue;
+            x0 = std::min(x0, x), x1 = std::max(x1, x);
+            y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0) {
+        s.visible = {0, 0, 0, 0};
+    } else {
+        x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
+        x1 = std::min(r.w, x1 + 2), y1 = std::min(r.h, y1 + 2);
+        s.visible = {x0, y0, x1 - x0, y1 - y0};
+    }
+    s.opaque = opaque;
+    s.visibleKnown = true;
+}
+
 }  // namespace
 
 SpriteLibrary& SpriteLibrary::Get() {
@@ -142,7 +170,10 @@ void SpriteLibrary::LoadTextureLocked(Atlas& atlas) {
         atlas.failed = true;
         return;
     }
-    for (auto& s : atlas.sprites) s->texture = atlas.texture;
+    for (auto& s : atlas.sprites) {
+        s->texture = atlas.texture;
+        if (!s->visibleKnown) MeasureVisible(*s, image);
+    }
 }
 
 std::shared_ptr<Sprite> SpriteLibrary::Find(const std::string& name) {
