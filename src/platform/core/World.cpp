@@ -93,14 +93,14 @@ void World::Frame(double realSeconds) {
     for (auto& s : systems_) s->OnPhysics();
     // 4. first-frame hooks, 5. updates
     RunStarts();
-    RunUpdates();
+    RunUpdateList(updateList_, false);
     // 6. sequences, delayed calls
     sequences_->Tick();
     RunInvokes();
     // 7. tweens
     tweens_->Step(time_.deltaTime, time_.unscaledDeltaTime);
     // 8. late
-    RunLateUpdates();
+    RunUpdateList(lateList_, true);
     for (auto& s : systems_) s->OnLateFrame();
     // 9. end of frame
     EndOfFrame();
@@ -129,30 +129,20 @@ void World::RunStarts() {
     }
 }
 
-void World::RunUpdates() {
-    const size_t n = updateList_.size();
+// One walk for Update and LateUpdate: the length is read once, so components enabled
+// during the walk wait for the next frame; a type that turns out not to override the
+// hook leaves the list.
+void World::RunUpdateList(std::vector<Component*>& list, bool late) {
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = updateList_[i];
+        Component* c = list[i];
         if (!c) continue;
-        c->Update();
-        if (c->noUpdate_ && c->updateSlot_ >= 0) {
-            updateList_[static_cast<size_t>(c->updateSlot_)] = nullptr;
-            c->updateSlot_ = -1;
-            updateHoles_++;
-        }
-    }
-}
-
-void World::RunLateUpdates() {
-    const size_t n = lateList_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = lateList_[i];
-        if (!c) continue;
-        c->LateUpdate();
-        if (c->noLateUpdate_ && c->lateSlot_ >= 0) {
-            lateList_[static_cast<size_t>(c->lateSlot_)] = nullptr;
-            c->lateSlot_ = -1;
-            lateHoles_++;
+        late ? c->LateUpdate() : c->Update();
+        int& slot = late ? c->lateSlot_ : c->updateSlot_;
+        if ((late ? c->noLateUpdate_ : c->noUpdate_) && slot >= 0) {
+            list[static_cast<size_t>(slot)] = nullptr;
+            slot = -1;
+            (late ? lateHoles_ : updateHoles_)++;
         }
     }
 }

@@ -163,8 +163,7 @@ public:
 
 private:
     void RunStarts();
-    void RunUpdates();
-    void RunLateUpdates();
+    void RunUpdateList(std::vector<Component*>& list, bool late);
     void RunInvokes();
     void EndOfFrame();
     void DestroyNow(GameObject* object);

@@ -729,6 +729,21 @@ uint64_t PhysicsWorld::PairKey(uint32_t s1, uint32_t s2) {
     return (static_cast<uint64_t>(s1) << 32) | s2;
 }
 
+// The end contact of a pair that is going away.
+ContactEvent PhysicsWorld::ExitOf(const ContactPair& p) {
+    return {ContactPhase::Exit,
+            p.trigger,
+            p.a->collider,
+            p.b->collider,
+            p.a->attached ? p.a->attached->rb : nullptr,
+            p.b->attached ? p.b->attached->rb : nullptr,
+            PairKey(p.a->serial, p.b->serial),
+            p.id,
+            {},
+            {},
+            {}};
+}
+
 ContactPair& PhysicsWorld::Touch(ColliderProxy* x, ColliderProxy* y, bool trigger, bool& isNew) {
     if (x->serial > y->serial) std::swap(x, y);
     const uint64_t key = PairKey(x->serial, y->serial);
@@ -820,17 +835,7 @@ void PhysicsWorld::CollectContacts() {
     for (size_t i = pairs_.size(); i-- > 0;) {
         ContactPair& p = pairs_[i];
         if (p.seenStep == stepCount_) continue;
-        stepExits_.push_back({ContactPhase::Exit,
-                              p.trigger,
-                              p.a->collider,
-                              p.b->collider,
-                              p.a->attached ? p.a->attached->rb : nullptr,
-                              p.b->attached ? p.b->attached->rb : nullptr,
-                              PairKey(p.a->serial, p.b->serial),
-                              p.id,
-                              {},
-                              {},
-                              {}});
+        stepExits_.push_back(ExitOf(p));
         RemovePairAt(i);
     }
     // Ends first (a body crossing from one zone into the next leaves before it enters),
@@ -886,17 +891,7 @@ void PhysicsWorld::EndContactsOf(ColliderProxy& cp) {
     for (size_t i = pairs_.size(); i-- > 0;) {
         ContactPair& p = pairs_[i];
         if (p.a != &cp && p.b != &cp) continue;
-        pending_.push_back({ContactPhase::Exit,
-                            p.trigger,
-                            p.a->collider,
-                            p.b->collider,
-                            p.a->attached ? p.a->attached->rb : nullptr,
-                            p.b->attached ? p.b->attached->rb : nullptr,
-                            PairKey(p.a->serial, p.b->serial),
-                            p.id,
-                            {},
-                            {},
-                            {}});
+        pending_.push_back(ExitOf(p));
         RemovePairAt(i);
     }
 }

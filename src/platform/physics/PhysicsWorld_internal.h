@@ -189,6 +189,7 @@ private:
     void FlushPending();
     void Deliver(const ContactEvent& e);
     static uint64_t PairKey(uint32_t s1, uint32_t s2);
+    static ContactEvent ExitOf(const ContactPair& p);
     void RemovePairAt(size_t i);
 
     World& world_;
