@@ -218,15 +218,7 @@ void World::EndOfFrame() {
     std::erase_if(delayedDestroys_,
                   [this](const DelayedDestroy& d) { return !d.object.Get() || time_.time + 1e-9 >= d.at; });
 
-    // Destruction; hooks may destroy more, so loop until settled.
-    for (int guard = 0; guard < 64 && (!destroyComponents_.empty() || !destroyObjects_.empty()); ++guard) {
-        std::vector<Component*> comps;
-        comps.swap(destroyComponents_);
-        for (Component* c : comps) DestroyComponentNow(c);
-        std::vector<GameObject*> objs;
-        objs.swap(destroyObjects_);
-        for (GameObject* o : objs) DestroyNow(o);
-    }
+    FlushDestroyed();
 
     if (updateHoles_ > 0) {
         Compact(updateList_, false);
@@ -367,6 +359,19 @@ void World::Destroy(GameObject* object, float delaySeconds) {
     delayedDestroys_.push_back({Ref<GameObject>(object), time_.time + delaySeconds});
 }
 
+// Destruction hooks may destroy more, so this runs until nothing is queued (bounded,
+// so a hook that keeps destroying cannot hang the frame).
+void World::FlushDestroyed() {
+    for (int guard = 0; guard < 64 && (!destroyComponents_.empty() || !destroyObjects_.empty()); ++guard) {
+        std::vector<Component*> comps;
+        comps.swap(destroyComponents_);
+        for (Component* c : comps) DestroyComponentNow(c);
+        std::vector<GameObject*> objs;
+        objs.swap(destroyObjects_);
+        for (GameObject* o : objs) DestroyNow(o);
+    }
+}
+
 void World::DestroyComponentNow(Component* c) {
     GameObject* o = c->owner_;
     if (c->enabledCalled_) DisableComponent(c);
@@ -477,15 +482,7 @@ void World::UnloadScene(SceneRecord& scene) {
     for (auto& s : systems_) s->OnSceneUnloading();
     auto roots = scene.roots;
     for (GameObject* r : roots) DestroyNow(r);
-    // Destruction hooks may have queued more.
-    for (int guard = 0; guard < 64 && (!destroyComponents_.empty() || !destroyObjects_.empty()); ++guard) {
-        std::vector<Component*> comps;
-        comps.swap(destroyComponents_);
-        for (Component* c : comps) DestroyComponentNow(c);
-        std::vector<GameObject*> objs;
-        objs.swap(destroyObjects_);
-        for (GameObject* o : objs) DestroyNow(o);
-    }
+    FlushDestroyed();
     auto listeners = unloadListeners_;
     for (auto& l : listeners) l.fn(scene);
 }

@@ -167,6 +167,7 @@ private:
     void RunInvokes();
     void EndOfFrame();
     void DestroyNow(GameObject* object);
+    void FlushDestroyed();
     void DestroyComponentNow(Component* c);
     void CollectDestroy(GameObject* o, std::vector<GameObject*>& out);
     void EnableComponent(Component* c);
