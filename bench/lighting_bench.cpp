@@ -38,7 +38,7 @@ EngineConfig BenchConfig(bool offscreen) {
     c.headless = true;
     c.windowWidth = kW;
     c.windowHeight = kH;
-    if (offscreen) c.extra.emplace("offscreen", "1");
+    if (offscreen) RequestOffscreenOutput(c, kW, kH);
     return c;
 }
 

@@ -65,11 +65,7 @@ void BM_FullScreenBlit(benchmark::State& state) {
 BENCHMARK(BM_FullScreenBlit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RenderFrame(benchmark::State& state) {
-    EngineConfig config;
-    config.headless = true;
-    config.windowWidth = kW;
-    config.windowHeight = kH;
-    config.extra["offscreen"] = "1";
+    EngineConfig config = OffscreenConfig(kW, kH);
     World world(config);
     auto system = CreateRenderSystem(world, config);
     RenderSystem* rs = system.get();

@@ -498,6 +498,19 @@ std::unique_ptr<RenderSystem> CreateRenderSystem(World& world, const EngineConfi
     return std::make_unique<RenderSystemImpl>(world, config);
 }
 
+void RequestOffscreenOutput(EngineConfig& config, int width, int height) {
+    config.windowWidth = width;
+    config.windowHeight = height;
+    config.extra.emplace("offscreen", "1");
+}
+
+EngineConfig OffscreenConfig(int width, int height) {
+    EngineConfig c;
+    c.headless = true;
+    RequestOffscreenOutput(c, width, height);
+    return c;
+}
+
 RenderSystem* GetRenderSystem() {
     World* w = World::CurrentOrNull();
     return w ? w->GetSystem<RenderSystem>() : nullptr;

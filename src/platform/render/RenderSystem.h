@@ -41,4 +41,9 @@ RenderSystem* GetRenderSystem();
 // then it draws into a hidden windowWidth x windowHeight output read back as pixels.
 std::unique_ptr<RenderSystem> CreateRenderSystem(World& world, const EngineConfig& config);
 
+// Asks the render system for a hidden width x height output (tests, benchmarks).
+void RequestOffscreenOutput(EngineConfig& config, int width, int height);
+// A headless config with such an output.
+EngineConfig OffscreenConfig(int width, int height);
+
 }  // namespace engine

@@ -33,12 +33,7 @@ constexpr int kAmbient = 51;  // 0.2 of white
 using Rgb = std::array<int, 3>;
 
 EngineConfig OffscreenConfig() {
-    EngineConfig c;
-    c.headless = true;
-    c.windowWidth = kWidth;
-    c.windowHeight = kHeight;
-    c.extra["offscreen"] = "1";
-    return c;
+    return engine::OffscreenConfig(kWidth, kHeight);
 }
 
 // A white floor over the whole view (under the lighting), ambient at 0.2, a

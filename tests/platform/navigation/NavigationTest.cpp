@@ -403,10 +403,7 @@ TEST(NavigationSurface, RemoveDataTakesAgentsOffAndDebugPolygonsFollowTheMesh) {
 }
 
 TEST(NavigationDebugView, F3ShowsTheSurfaceOverTheSceneAndHidesItAgain) {
-    EngineConfig config = Headless();
-    config.windowWidth = 160;
-    config.windowHeight = 90;
-    config.extra["offscreen"] = "1";
+    EngineConfig config = OffscreenConfig(160, 90);
     World world(config);
     world.AddSystem(CreateInputSystem(world, config));
     world.AddSystem(CreateNavigationSystem(world, config));

@@ -36,12 +36,7 @@ const Color kRed{1, 0, 0, 1};
 const Color kGreen{0, 1, 0, 1};
 
 EngineConfig OffscreenConfig() {
-    EngineConfig c;
-    c.headless = true;
-    c.windowWidth = kWidth;
-    c.windowHeight = kHeight;
-    c.extra["offscreen"] = "1";
-    return c;
+    return engine::OffscreenConfig(kWidth, kHeight);
 }
 
 // An offscreen world with a camera at the origin showing 16 x 9 world units.

@@ -32,7 +32,7 @@ inline EngineConfig Config(bool offscreen, int w, int h) {
     c.headless = true;
     c.windowWidth = w;
     c.windowHeight = h;
-    if (offscreen) c.extra["offscreen"] = "1";
+    if (offscreen) RequestOffscreenOutput(c, w, h);
     return c;
 }
 
