@@ -1,6 +1,7 @@
 #include "platform/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
@@ -94,6 +95,9 @@ private:
     void RunPasses(RenderStage stage);
     void CollectSprites();
     void DrawSprites(size_t begin, size_t end, const Camera& camera);
+    // Whether the opaque sprites that are drawn first leave no pixel of the view
+    // uncovered (so the clear under them can be skipped).
+    bool OpaqueSpritesCoverTheView(const Camera& camera) const;
     void FlushBatch();
     int LayerOf(const SpriteRenderer& sr);
 
@@ -121,6 +125,10 @@ private:
     std::vector<DrawItem> items_;
     std::vector<Vertex> batchVerts_;
     std::vector<int> batchIdx_;
+    float pendingWork_ = 0;  // screens of fill queued since the last submit
+    std::vector<SpriteInstance> batchPoints_;
+    size_t batchSprites_ = 0;
+    bool batchAsPoints_ = false;
     const Texture* batchTexture_ = nullptr;
     BlendMode batchBlend_ = BlendMode::Blend;
 };
@@ -325,48 +333,136 @@ void RenderSystemImpl::CollectSprites() {
     });
 }
 
+// Screens of fill handed to the rasteriser at a time (see FlushBatch).
+constexpr float kSubmitWork = 0.6f;
+
 void RenderSystemImpl::FlushBatch() {
     if (batchTexture_ && !batchIdx_.empty())
         renderer_->DrawGeometry(batchTexture_, batchVerts_.data(), static_cast<int>(batchVerts_.size()),
                                 batchIdx_.data(), static_cast<int>(batchIdx_.size()), batchBlend_);
+    if (batchTexture_ && !batchPoints_.empty())
+        renderer_->DrawSprites(*batchTexture_, batchPoints_.data(), static_cast<int>(batchPoints_.size()),
+                               batchBlend_);
+    // The rasteriser only starts on what has been handed over: hand it each half
+    // screen or so of fill, so it draws while the rest of the frame is queued. More
+    // often costs more in waking its threads than it gains.
+    if (pendingWork_ >= kSubmitWork) {
+        renderer_->Submit();
+        pendingWork_ = 0;
+    }
     batchVerts_.clear();
     batchIdx_.clear();
+    batchPoints_.clear();
+    batchSprites_ = 0;
     batchTexture_ = nullptr;
 }
 
 // An opaque run at least this long is drawn on its own without blending rather than
 // folded into the blended batch after it.
 constexpr size_t kMinOpaqueRun = 32;
+// A sprite is drawn as a point when the square around it covers at most this many
+// times its own area (a square turned 45 degrees covers twice its area).
+constexpr float kMaxPointWaste = 2.5f;
+
+// The screen corners of the part of the sprite's image that shows anything
+// (bottom-left, bottom-right, top-right, top-left of the image); false when none does.
+bool VisibleScreenCorners(const SpriteRenderer& sr, const Camera& camera, float sw, float sh, Vector2 p[4],
+                          RectI& vis) {
+    const Sprite& s = *sr.sprite;
+    Vector3 corners[4];
+    if (!sr.GetWorldCorners(corners)) return false;
+    // Only the part of the image that shows anything is drawn: the same picture
+    // with less fill, and small props lose their transparent margins.
+    vis = {0, 0, s.rect.w, s.rect.h};
+    if (s.visibleKnown) vis = s.visible;
+    if (vis.w <= 0 || vis.h <= 0) return false;
+    const Vector3 centre = camera.transform().position();
+    const float ppu = 1.0f / camera.UnitsPerPixel();
+    Vector2 full[4];
+    for (int k = 0; k < 4; ++k)
+        full[k] = {sw * 0.5f + (corners[k].x - centre.x) * ppu, sh * 0.5f - (corners[k].y - centre.y) * ppu};
+    const Vector2 ex = full[1] - full[0], ey = full[3] - full[0];
+    const float sx0 = static_cast<float>(vis.x) / s.rect.w,
+                sx1 = static_cast<float>(vis.x + vis.w) / s.rect.w;
+    // Rows run down the image while ey runs up it.
+    const float ty0 = 1.0f - static_cast<float>(vis.y + vis.h) / s.rect.h;
+    const float ty1 = 1.0f - static_cast<float>(vis.y) / s.rect.h;
+    p[0] = full[0] + ex * sx0 + ey * ty0;
+    p[1] = full[0] + ex * sx1 + ey * ty0;
+    p[2] = full[0] + ex * sx1 + ey * ty1;
+    p[3] = full[0] + ex * sx0 + ey * ty1;
+    return true;
+}
+
+bool RenderSystemImpl::OpaqueSpritesCoverTheView(const Camera& camera) const {
+    const int w = ScreenWidth(), h = ScreenHeight();
+    const float sw = static_cast<float>(w), sh = static_cast<float>(h);
+    // The pixels (half-open ranges, by the fill rule on pixel centres) of the leading
+    // opaque, unrotated sprites; a hair is given up on each side so rounding in the
+    // rasteriser can only make the check fail, never pass wrongly.
+    struct Span {
+        int x0, y0, x1, y1;
+    };
+    std::vector<Span> spans;
+    constexpr size_t kMaxSpans = 512;
+    constexpr float kHair = 1.0f / 64.0f;
+    for (const DrawItem& item : items_) {
+        if (item.layer >= firstOverLighting_ || spans.size() == kMaxSpans) break;
+        const SpriteRenderer& sr = *item.renderer;
+        const Sprite& s = *sr.sprite;
+        if (!s.opaque || mathf::Clamp01(sr.color.a) < 1.0f) break;
+        Vector2 p[4];
+        RectI vis;
+        if (!VisibleScreenCorners(sr, camera, sw, sh, p, vis)) break;
+        if (std::fabs(p[0].y - p[1].y) > kHair || std::fabs(p[0].x - p[3].x) > kHair) break;  // turned
+        const float minX = std::min(p[0].x, p[1].x), maxX = std::max(p[0].x, p[1].x);
+        const float minY = std::min(p[0].y, p[3].y), maxY = std::max(p[0].y, p[3].y);
+        Span sp{static_cast<int>(std::ceil(minX - 0.5f + kHair)),
+                static_cast<int>(std::ceil(minY - 0.5f + kHair)),
+                static_cast<int>(std::ceil(maxX - 0.5f - kHair)),
+                static_cast<int>(std::ceil(maxY - 0.5f - kHair))};
+        sp.x0 = std::max(sp.x0, 0), sp.y0 = std::max(sp.y0, 0);
+        sp.x1 = std::min(sp.x1, w), sp.y1 = std::min(sp.y1, h);
+        if (sp.x0 < sp.x1 && sp.y0 < sp.y1) spans.push_back(sp);
+    }
+    if (spans.empty()) return false;
+    // Union coverage on the grid of the spans' own edges.
+    std::vector<int> xs{0, w}, ys{0, h};
+    for (const Span& sp : spans) {
+        xs.push_back(sp.x0), xs.push_back(sp.x1);
+        ys.push_back(sp.y0), ys.push_back(sp.y1);
+    }
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    const size_t cols = xs.size() - 1, rows = ys.size() - 1;
+    if (cols * rows > 65536) return false;
+    std::vector<uint8_t> covered(cols * rows, 0);
+    auto index = [](const std::vector<int>& v, int value) {
+        return static_cast<size_t>(std::lower_bound(v.begin(), v.end(), value) - v.begin());
+    };
+    for (const Span& sp : spans) {
+        const size_t cx0 = index(xs, sp.x0), cx1 = index(xs, sp.x1);
+        const size_t cy0 = index(ys, sp.y0), cy1 = index(ys, sp.y1);
+        for (size_t y = cy0; y < cy1; ++y)
+            for (size_t x = cx0; x < cx1; ++x) covered[y * cols + x] = 1;
+    }
+    return std::all_of(covered.begin(), covered.end(), [](uint8_t c) { return c != 0; });
+}
 
 void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camera) {
     const float sw = static_cast<float>(ScreenWidth()), sh = static_cast<float>(ScreenHeight());
-    const Vector3 centre = camera.transform().position();
-    const float ppu = 1.0f / camera.UnitsPerPixel();
     // Cut a little inside the edge: pixel centres sit half a pixel in, so no pixel
     // changes, and rounding can never put a corner back outside the view.
     constexpr float kClipInset = 1.0f / 16.0f;
+    const float maxPoint = renderer_->maxPointSpriteSize();
     for (size_t i = begin; i < end; ++i) {
         SpriteRenderer& sr = *items_[i].renderer;
         const Sprite& s = *sr.sprite;
-        Vector3 corners[4];
-        if (!sr.GetWorldCorners(corners)) continue;
-        // Only the part of the image that shows anything is drawn: the same picture
-        // with less fill, and small props lose their transparent margins.
-        RectI vis{0, 0, s.rect.w, s.rect.h};
-        if (s.visibleKnown) vis = s.visible;
-        if (vis.w <= 0 || vis.h <= 0) continue;  // nothing visible in the image
-        Vector2 full[4];
-        for (int k = 0; k < 4; ++k)
-            full[k] = {sw * 0.5f + (corners[k].x - centre.x) * ppu,
-                       sh * 0.5f - (corners[k].y - centre.y) * ppu};
-        const Vector2 ex = full[1] - full[0], ey = full[3] - full[0];
-        const float sx0 = static_cast<float>(vis.x) / s.rect.w,
-                    sx1 = static_cast<float>(vis.x + vis.w) / s.rect.w;
-        // Rows run down the image while ey runs up it.
-        const float ty0 = 1.0f - static_cast<float>(vis.y + vis.h) / s.rect.h;
-        const float ty1 = 1.0f - static_cast<float>(vis.y) / s.rect.h;
-        Vector2 p[4] = {full[0] + ex * sx0 + ey * ty0, full[0] + ex * sx1 + ey * ty0,
-                        full[0] + ex * sx1 + ey * ty1, full[0] + ex * sx0 + ey * ty1};
+        Vector2 p[4];
+        RectI vis;
+        if (!VisibleScreenCorners(sr, camera, sw, sh, p, vis)) continue;
         float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
         for (int k = 0; k < 4; ++k) {
             minX = std::min(minX, p[k].x), maxX = std::max(maxX, p[k].x);
@@ -381,12 +477,27 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
         // Image rows run top to bottom, world y runs up: the bottom corners take v1.
         ClipVertex quad[4] = {{p[0], {u0, v1}}, {p[1], {u1, v1}}, {p[2], {u1, v0}}, {p[3], {u0, v0}}};
 
+        // A rectangle whose centre is in view goes as one point sprite where the
+        // backend has them: a point whose centre leaves the view may be dropped whole.
+        const Vector2 centreOnScreen = (p[0] + p[2]) * 0.5f;
+        const Vector2 right = (p[1] - p[0]) * 0.5f, down = (p[0] - p[3]) * 0.5f;
+        bool asPoint = false;
+        if (maxPoint > 0 && centreOnScreen.x >= 0 && centreOnScreen.y >= 0 && centreOnScreen.x < sw &&
+            centreOnScreen.y < sh) {
+            const float rr = right.x * right.x + right.y * right.y, dd = down.x * down.x + down.y * down.y;
+            const float skew = right.x * down.x + right.y * down.y;
+            const float side = 2.0f * std::max(std::fabs(right.x) + std::fabs(down.x),
+                                               std::fabs(right.y) + std::fabs(down.y));
+            asPoint = rr > 0 && dd > 0 && skew * skew <= 1e-6f * rr * dd && side <= maxPoint &&
+                      side * side <= kMaxPointWaste * 4.0f * std::sqrt(rr * dd);
+        }
+
         // A sprite crossing the output's edge is cut to it here: one vertex outside
         // the view sends the driver's whole draw down its slow clipping path.
         ClipVertex poly[8], tmp[8];
         int n = 4;
-        const bool crossesEdge =
-            minX < kClipInset || minY < kClipInset || maxX > sw - kClipInset || maxY > sh - kClipInset;
+        const bool crossesEdge = !asPoint && (minX < kClipInset || minY < kClipInset ||
+                                              maxX > sw - kClipInset || maxY > sh - kClipInset);
         if (crossesEdge) {
             n = ClipAgainst(quad, n, tmp, 0, kClipInset, true);
             n = ClipAgainst(tmp, n, poly, 0, sw - kClipInset, false);
@@ -401,6 +512,14 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
             FlushBatch();
             batchTexture_ = tex;
             batchBlend_ = BlendMode::None;
+            batchAsPoints_ = asPoint;
+        } else if (asPoint != batchAsPoints_) {
+            // Points and triangles are separate draws; the order between them stays.
+            const BlendMode keep = batchBlend_;
+            FlushBatch();
+            batchTexture_ = tex;
+            batchBlend_ = keep;
+            batchAsPoints_ = asPoint;
         }
         // A batch of opaque images at full opacity replaces what is under it: blending
         // would give the same pixels at the cost of reading the target. One sprite that
@@ -408,11 +527,18 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
         // mode never splits a batch into more draws.
         if (!(s.opaque && c.a >= 1.0f)) {
             // Except after a long opaque run (a floor): that one keeps its cheaper mode.
-            if (batchBlend_ == BlendMode::None && batchIdx_.size() >= kMinOpaqueRun * 6) {
+            if (batchBlend_ == BlendMode::None && batchSprites_ >= kMinOpaqueRun) {
                 FlushBatch();
                 batchTexture_ = tex;
+                batchAsPoints_ = asPoint;
             }
             batchBlend_ = BlendMode::Blend;
+        }
+        ++batchSprites_;
+        pendingWork_ += (maxX - minX) * (maxY - minY) / (sw * sh);
+        if (asPoint) {
+            batchPoints_.push_back({centreOnScreen, right, down, u0, v0, u1, v1, c});
+            continue;
         }
         const int base = static_cast<int>(batchVerts_.size());
         if (!crossesEdge) {
@@ -436,23 +562,26 @@ void RenderSystemImpl::OnRender() {
     renderer_->SetClip(nullptr);
 
     Camera* camera = Camera::main();
-    // Kept even under an opaque floor: llvmpipe's clear is nearly free and skipping it
-    // measured slower.
-    renderer_->Clear(camera ? camera->backgroundColor : Color::black());
-
     size_t split = 0;
     if (camera) {
         CollectSprites();
         split = std::partition_point(items_.begin(), items_.end(),
                                      [this](const DrawItem& d) { return d.layer < firstOverLighting_; }) -
                 items_.begin();
-        DrawSprites(0, split, *camera);
-        // The rasteriser starts on the world while the lighting is queued.
-        renderer_->Submit();
     }
+    // A floor of opaque images drawn first replaces every pixel; clearing under it
+    // would only cost the rasteriser a screen of writes.
+    if (!camera || !OpaqueSpritesCoverTheView(*camera))
+        renderer_->Clear(camera ? camera->backgroundColor : Color::black());
+    pendingWork_ = 0;
+    if (camera) DrawSprites(0, split, *camera);
+    // The rasteriser starts on the world while the lighting is queued.
+    if (pendingWork_ > 0) renderer_->Submit();
+    pendingWork_ = 0;
     RunPasses(RenderStage::Lighting);
     if (camera) DrawSprites(split, items_.size(), *camera);
-    renderer_->Submit();
+    if (pendingWork_ > 0) renderer_->Submit();
+    pendingWork_ = 0;
     RunPasses(RenderStage::WorldOverlay);
     RunPasses(RenderStage::UI);
     items_.clear();

@@ -43,6 +43,18 @@ struct Vertex {
     Vector2 uv;
 };
 
+// One rectangular sprite for DrawSprites, in target pixels: its centre and the
+// vectors from the centre to the middle of the image's right edge and of its bottom
+// edge (perpendicular; mirrored images simply point the other way), with the texture
+// coordinates of the image's top-left and bottom-right corners.
+struct SpriteInstance {
+    Vector2 center;
+    Vector2 right;
+    Vector2 down;
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    Color color = Color::white();
+};
+
 class Renderer {
 public:
     virtual ~Renderer() = default;
@@ -66,6 +78,15 @@ public:
     // Triangles; `texture` may be null for flat colours (the vertex colours).
     virtual void DrawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
                               const int* indices, int indexCount, BlendMode blend = BlendMode::Blend) = 0;
+    // Rectangles, in order. The default draws two triangles each; a backend may draw
+    // each as one point sprite, which a software rasteriser sets up at half the cost.
+    // Only None and Blend are supported there; other modes take the default.
+    virtual void DrawSprites(const Texture& texture, const SpriteInstance* sprites, int count,
+                             BlendMode blend = BlendMode::Blend);
+    // The largest sprite (side of the square around it, in pixels) DrawSprites draws as
+    // a point; 0 when it never does. Callers keep larger and edge-crossing sprites as
+    // triangles, since points whose centre leaves the view may be dropped.
+    virtual float maxPointSpriteSize() { return 0; }
     virtual void DrawLine(Vector2 a, Vector2 b, Color color) = 0;
     virtual void SetClip(const RectI* clip) = 0;  // null clears
 

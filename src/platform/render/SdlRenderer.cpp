@@ -1,6 +1,7 @@
 #include "platform/render/SdlRenderer_internal.h"
 
 #include <SDL_image.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,21 @@ SdlTexture::~SdlTexture() {
         if (token_->owner) token_->owner->FlushQueued();  // held-back draws may use it
         SDL_DestroyTexture(texture_);
     }
+}
+
+unsigned SdlTexture::GlName() {
+    if (glNameKnown_ || !sdl()) return glName_;
+    glNameKnown_ = true;
+    float tw = 0, th = 0;
+    // Only a plain 2D texture addressed 0..1 fits the point path.
+    if (SDL_GL_BindTexture(texture_, &tw, &th) != 0) return 0;
+    using GetIntegerv = void(APIENTRY*)(GLenum, GLint*);
+    auto get = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
+    GLint name = 0;
+    if (get && tw == 1.0f && th == 1.0f) get(GL_TEXTURE_BINDING_2D, &name);
+    SDL_GL_UnbindTexture(texture_);
+    glName_ = static_cast<unsigned>(name);
+    return glName_;
 }
 
 void SdlTexture::SetScaleLinear(bool linear) {
@@ -168,6 +184,13 @@ void SdlRenderer::SetTarget(Texture* target) {
         }
     }
     SDL_SetRenderTarget(renderer_, t);
+    // SDL keeps the output's clip while a texture is drawn into (unclipped) and puts
+    // it back after; the point path follows the same rule.
+    if (target && !target_) windowClip_ = {clipped_, clip_};
+    if (target)
+        clipped_ = false;
+    else if (target_)
+        clipped_ = windowClip_.first, clip_ = windowClip_.second;
     target_ = target;
 }
 
@@ -299,6 +322,37 @@ void SdlRenderer::DrawGeometry(const Texture* texture, const Vertex* vertices, i
     SDL_RenderGeometry(renderer_, t, scratch_.data(), vertexCount, indices, indices ? indexCount : 0);
 }
 
+float SdlRenderer::maxPointSpriteSize() {
+    if (!pointsTried_) {
+        pointsTried_ = true;
+        if (backend_ == "opengl" || backend_ == "opengles2") {
+            FlushQueued();
+            SDL_RenderFlush(renderer_);
+            points_ = GlSprites::Create(backend_ == "opengles2");
+        }
+    }
+    return points_ ? points_->maxPointSize() : 0.0f;
+}
+
+void SdlRenderer::DrawSprites(const Texture& texture, const SpriteInstance* sprites, int count,
+                              BlendMode blend) {
+    if (count <= 0) return;
+    auto* st = dynamic_cast<SdlTexture*>(const_cast<Texture*>(&texture));
+    if (!st || st->token() != token_.get() || !st->sdl()) return;
+    const unsigned name = (blend == BlendMode::None || blend == BlendMode::Blend) && maxPointSpriteSize() > 0
+                              ? st->GlName()
+                              : 0;
+    if (!name) {
+        Renderer::DrawSprites(texture, sprites, count, blend);
+        return;
+    }
+    // SDL's queued commands go first; the points are drawn now, in order after them.
+    FlushQueued();
+    SDL_RenderFlush(renderer_);
+    GlSprites::Target t{width(), height(), target_ != nullptr, clipped_ ? &clip_ : nullptr};
+    points_->Draw(name, sprites, count, blend, t);
+}
+
 void SdlRenderer::DrawLine(Vector2 a, Vector2 b, Color c) {
     FlushQueued();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -308,10 +362,12 @@ void SdlRenderer::DrawLine(Vector2 a, Vector2 b, Color c) {
 
 void SdlRenderer::SetClip(const RectI* clip) {
     FlushQueued();
+    clipped_ = clip != nullptr;
     if (!clip) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
+    clip_ = *clip;
     SDL_Rect r{clip->x, clip->y, std::max(0, clip->w), std::max(0, clip->h)};
     SDL_RenderSetClipRect(renderer_, &r);
 }

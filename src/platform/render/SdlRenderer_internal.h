@@ -6,8 +6,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/render/GlSprites.h"
 #include "platform/render/Renderer.h"
 
 namespace engine::detail {
@@ -32,9 +34,13 @@ public:
 
     SDL_Texture* sdl() const { return token_->alive ? texture_ : nullptr; }
     const RendererToken* token() const { return token_.get(); }
+    // The GL texture name behind it (0: not a plain 2D texture), looked up once.
+    unsigned GlName();
 
 private:
     SDL_Texture* texture_;
+    unsigned glName_ = 0;
+    bool glNameKnown_ = false;
     int w_, h_;
     bool target_;
     std::shared_ptr<RendererToken> token_;
@@ -59,6 +65,9 @@ public:
     void FillRect(RectF dst, Color color, BlendMode blend) override;
     void DrawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount, const int* indices,
                       int indexCount, BlendMode blend) override;
+    void DrawSprites(const Texture& texture, const SpriteInstance* sprites, int count,
+                     BlendMode blend) override;
+    float maxPointSpriteSize() override;
     void DrawLine(Vector2 a, Vector2 b, Color color) override;
     void SetClip(const RectI* clip) override;
     bool ReadPixels(std::vector<uint8_t>& rgba) override;
@@ -103,6 +112,11 @@ private:
     std::shared_ptr<RendererToken> token_ = std::make_shared<RendererToken>();
     std::string backend_;
     Texture* target_ = nullptr;
+    RectI clip_;
+    bool clipped_ = false;
+    std::pair<bool, RectI> windowClip_{false, {}};
+    std::unique_ptr<GlSprites> points_;
+    bool pointsTried_ = false;
     std::vector<SDL_Vertex> scratch_;
     std::vector<QueuedBatch> queue_;
     size_t queued_ = 0;  // batches in use at the front of queue_

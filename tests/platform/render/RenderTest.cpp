@@ -254,6 +254,35 @@ TEST_F(RenderTest, TheSpriteFollowsItsObjectsRotationScaleAndParent) {
     EXPECT_EQ(At({3.8f, 3}), ToRgb(kBackground));
 }
 
+// The clear under an opaque floor is skipped only when the floor leaves no pixel
+// uncovered: a gap must show the background, never what the last frame left there.
+TEST_F(RenderTest, AGapInAnOpaqueFloorShowsTheBackgroundNotTheLastFrame) {
+    auto tile = Solid(kRed);
+    tile->opaque = true;
+    tile->visibleKnown = true;
+    tile->visible = {0, 0, tile->rect.w, tile->rect.h};
+    std::vector<SpriteRenderer*> tiles;
+    for (int y = -5; y < 5; ++y)
+        for (int x = -8; x < 8; ++x) tiles.push_back(Add(tile, {x + 0.5f, y + 0.5f, 0}, "Floor"));
+    Render();
+    EXPECT_EQ(At({0.5f, 0.5f}), ToRgb(kRed));
+    EXPECT_EQ(Pixel(0, 0), ToRgb(kRed));
+    EXPECT_EQ(Pixel(kWidth - 1, kHeight - 1), ToRgb(kRed));
+
+    SpriteRenderer* middle = tiles[5 * 16 + 8];  // the tile at (0.5, 0.5)
+    middle->SetEnabled(false);
+    Render();
+    EXPECT_EQ(At({0.5f, 0.5f}), ToRgb(kBackground));
+    EXPECT_EQ(At({-2.5f, 0.5f}), ToRgb(kRed));
+
+    // Nudged by most of a pixel, the tile leaves a seam of one pixel column.
+    middle->SetEnabled(true);
+    middle->transform().SetPosition({0.57f, 0.5f, 0});
+    Render();
+    const Vector2 seam = camera->WorldToScreenPoint({0.0f, 0.5f});
+    EXPECT_EQ(Pixel(static_cast<int>(seam.x), static_cast<int>(seam.y)), ToRgb(kBackground));
+}
+
 TEST_F(RenderTest, OffScreenSpritesAreCulledWithoutLosingOnesThatOverlapTheEdge) {
     auto red = Solid(kRed);
     std::vector<SpriteRenderer*> far;

@@ -1,0 +1,342 @@
+#include "platform/render/GlSprites.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+
+namespace engine::detail {
+
+namespace {
+
+#ifndef GL_POINT_SPRITE
+#define GL_POINT_SPRITE 0x8861
+#endif
+#ifndef GL_VERTEX_PROGRAM_POINT_SIZE
+#define GL_VERTEX_PROGRAM_POINT_SIZE 0x8642
+#endif
+
+// Attribute slots, bound before linking. Slot 0 carries the position, which a
+// compatibility context needs for the draw to count.
+enum : unsigned { kPoint = 0, kColor = 1, kUv = 2, kAxes = 3, kAttributes = 4 };
+
+const char* kVertexSource = R"(
+attribute vec3 a_point;
+attribute vec4 a_color;
+attribute vec4 a_uv;
+attribute vec4 a_axes;
+uniform vec4 u_view;
+varying vec4 v_color;
+varying vec4 v_uv;
+varying vec4 v_axes;
+void main() {
+    gl_Position = vec4(a_point.x * u_view.x - 1.0, a_point.y * u_view.y + u_view.z, 0.0, 1.0);
+    gl_PointSize = a_point.z;
+    v_color = a_color;
+    v_uv = a_uv;
+    v_axes = a_axes * vec4(1.0, u_view.w, 1.0, u_view.w);
+}
+)";
+
+// The point covers the square around the rectangle; each fragment finds where it is
+// on the image (0..1 along its right and down edges) and leaves if outside it. The
+// interval is half-open like the triangle fill rule, so edges match the quad path.
+const char* kFragmentSource = R"(
+uniform sampler2D u_texture;
+varying vec4 v_color;
+varying vec4 v_uv;
+varying vec4 v_axes;
+void main() {
+    vec2 q = gl_PointCoord - vec2(0.5);
+    vec2 local = vec2(dot(q, v_axes.xy), dot(q, v_axes.zw)) + vec2(0.5);
+    if (local.x < 0.0 || local.y < 0.0 || local.x >= 1.0 || local.y >= 1.0) discard;
+    gl_FragColor = texture2D(u_texture, mix(v_uv.xy, v_uv.zw, local)) * v_color;
+}
+)";
+
+template <typename F>
+bool Load(F& fn, const char* name) {
+    fn = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+    return fn != nullptr;
+}
+
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+}  // namespace
+
+struct GlSprites::Functions {
+    void(APIENTRY* GetIntegerv)(GLenum, GLint*);
+    void(APIENTRY* GetFloatv)(GLenum, GLfloat*);
+    GLboolean(APIENTRY* IsEnabled)(GLenum);
+    void(APIENTRY* Enable)(GLenum);
+    void(APIENTRY* Disable)(GLenum);
+    void(APIENTRY* Viewport)(GLint, GLint, GLsizei, GLsizei);
+    void(APIENTRY* Scissor)(GLint, GLint, GLsizei, GLsizei);
+    void(APIENTRY* BlendFuncSeparate)(GLenum, GLenum, GLenum, GLenum);
+    void(APIENTRY* BlendEquationSeparate)(GLenum, GLenum);
+    void(APIENTRY* ActiveTexture)(GLenum);
+    void(APIENTRY* BindTexture)(GLenum, GLuint);
+    void(APIENTRY* BindBuffer)(GLenum, GLuint);
+    void(APIENTRY* DrawArrays)(GLenum, GLint, GLsizei);
+    GLuint(APIENTRY* CreateShader)(GLenum);
+    void(APIENTRY* ShaderSource)(GLuint, GLsizei, const GLchar* const*, const GLint*);
+    void(APIENTRY* CompileShader)(GLuint);
+    void(APIENTRY* GetShaderiv)(GLuint, GLenum, GLint*);
+    void(APIENTRY* GetShaderInfoLog)(GLuint, GLsizei, GLsizei*, GLchar*);
+    void(APIENTRY* DeleteShader)(GLuint);
+    GLuint(APIENTRY* CreateProgram)();
+    void(APIENTRY* AttachShader)(GLuint, GLuint);
+    void(APIENTRY* BindAttribLocation)(GLuint, GLuint, const GLchar*);
+    void(APIENTRY* LinkProgram)(GLuint);
+    void(APIENTRY* GetProgramiv)(GLuint, GLenum, GLint*);
+    void(APIENTRY* GetProgramInfoLog)(GLuint, GLsizei, GLsizei*, GLchar*);
+    void(APIENTRY* DeleteProgram)(GLuint);
+    void(APIENTRY* UseProgram)(GLuint);
+    GLint(APIENTRY* GetUniformLocation)(GLuint, const GLchar*);
+    void(APIENTRY* Uniform1i)(GLint, GLint);
+    void(APIENTRY* Uniform4f)(GLint, GLfloat, GLfloat, GLfloat, GLfloat);
+    void(APIENTRY* EnableVertexAttribArray)(GLuint);
+    void(APIENTRY* DisableVertexAttribArray)(GLuint);
+    void(APIENTRY* VertexAttribPointer)(GLuint, GLint, GLenum, GLboolean, GLsizei, const void*);
+    void(APIENTRY* GetVertexAttribiv)(GLuint, GLenum, GLint*);
+    void(APIENTRY* GetVertexAttribPointerv)(GLuint, GLenum, void**);
+
+    bool LoadAll() {
+        return Load(GetIntegerv, "glGetIntegerv") && Load(GetFloatv, "glGetFloatv") &&
+               Load(IsEnabled, "glIsEnabled") && Load(Enable, "glEnable") && Load(Disable, "glDisable") &&
+               Load(Viewport, "glViewport") && Load(Scissor, "glScissor") &&
+               Load(BlendFuncSeparate, "glBlendFuncSeparate") &&
+               Load(BlendEquationSeparate, "glBlendEquationSeparate") &&
+               Load(ActiveTexture, "glActiveTexture") && Load(BindTexture, "glBindTexture") &&
+               Load(BindBuffer, "glBindBuffer") && Load(DrawArrays, "glDrawArrays") &&
+               Load(CreateShader, "glCreateShader") && Load(ShaderSource, "glShaderSource") &&
+               Load(CompileShader, "glCompileShader") && Load(GetShaderiv, "glGetShaderiv") &&
+               Load(GetShaderInfoLog, "glGetShaderInfoLog") && Load(DeleteShader, "glDeleteShader") &&
+               Load(CreateProgram, "glCreateProgram") && Load(AttachShader, "glAttachShader") &&
+               Load(BindAttribLocation, "glBindAttribLocation") && Load(LinkProgram, "glLinkProgram") &&
+               Load(GetProgramiv, "glGetProgramiv") && Load(GetProgramInfoLog, "glGetProgramInfoLog") &&
+               Load(DeleteProgram, "glDeleteProgram") && Load(UseProgram, "glUseProgram") &&
+               Load(GetUniformLocation, "glGetUniformLocation") && Load(Uniform1i, "glUniform1i") &&
+               Load(Uniform4f, "glUniform4f") && Load(EnableVertexAttribArray, "glEnableVertexAttribArray") &&
+               Load(DisableVertexAttribArray, "glDisableVertexAttribArray") &&
+               Load(VertexAttribPointer, "glVertexAttribPointer") &&
+               Load(GetVertexAttribiv, "glGetVertexAttribiv") &&
+               Load(GetVertexAttribPointerv, "glGetVertexAttribPointerv");
+    }
+};
+
+std::unique_ptr<GlSprites> GlSprites::Create(bool gles) {
+    std::unique_ptr<GlSprites> s(new GlSprites());
+    if (!s->Init(gles)) return nullptr;
+    return s;
+}
+
+GlSprites::~GlSprites() {
+    // The context may already be gone with the renderer; GL frees the program with it.
+    if (program_ && gl_ && SDL_GL_GetCurrentContext()) gl_->DeleteProgram(program_);
+}
+
+bool GlSprites::Init(bool gles) {
+    gles_ = gles;
+    if (!SDL_GL_GetCurrentContext()) return false;
+    gl_ = std::make_unique<Functions>();
+    if (!gl_->LoadAll()) {
+        Log::Info("Render: point sprites unavailable (GL entry points missing); sprites use triangles");
+        return false;
+    }
+    const std::string header = gles ? "#version 100\nprecision mediump float;\n" : "#version 120\n";
+    auto compile = [&](GLenum type, const char* body) -> GLuint {
+        const std::string source = header + body;
+        const GLchar* text = source.c_str();
+        GLuint sh = gl_->CreateShader(type);
+        gl_->ShaderSource(sh, 1, &text, nullptr);
+        gl_->CompileShader(sh);
+        GLint ok = 0;
+        gl_->GetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = {0};
+            gl_->GetShaderInfoLog(sh, sizeof log, nullptr, log);
+            Log::Info(std::string("Render: point sprite shader refused (") + log +
+                      "); sprites use triangles");
+            gl_->DeleteShader(sh);
+            return 0;
+        }
+        return sh;
+    };
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexSource);
+    GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentSource) : 0;
+    if (!vs || !fs) {
+        if (vs) gl_->DeleteShader(vs);
+        return false;
+    }
+    GLint previousProgram = 0;
+    gl_->GetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
+    program_ = gl_->CreateProgram();
+    gl_->AttachShader(program_, vs);
+    gl_->AttachShader(program_, fs);
+    gl_->BindAttribLocation(program_, kPoint, "a_point");
+    gl_->BindAttribLocation(program_, kColor, "a_color");
+    gl_->BindAttribLocation(program_, kUv, "a_uv");
+    gl_->BindAttribLocation(program_, kAxes, "a_axes");
+    gl_->LinkProgram(program_);
+    gl_->DeleteShader(vs);
+    gl_->DeleteShader(fs);
+    GLint linked = 0;
+    gl_->GetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[1024] = {0};
+        gl_->GetProgramInfoLog(program_, sizeof log, nullptr, log);
+        Log::Info(std::string("Render: point sprite program refused (") + log + "); sprites use triangles");
+        gl_->DeleteProgram(program_);
+        program_ = 0;
+        return false;
+    }
+    uView_ = gl_->GetUniformLocation(program_, "u_view");
+    uTexture_ = gl_->GetUniformLocation(program_, "u_texture");
+    gl_->UseProgram(program_);
+    gl_->Uniform1i(uTexture_, 0);
+    gl_->UseProgram(static_cast<GLuint>(previousProgram));
+
+    GLfloat range[2] = {0, 0};
+    gl_->GetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+    // Large points gain nothing (few of them) and waste fill on their corners.
+    maxPointSize_ = std::min(range[1], 256.0f);
+    return maxPointSize_ >= 2.0f;
+}
+
+void GlSprites::Draw(unsigned glTexture, const SpriteInstance* sprites, int count, BlendMode blend,
+                     const Target& target) {
+    if (count <= 0 || target.width <= 0 || target.height <= 0) return;
+    points_.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const SpriteInstance& s = sprites[i];
+        const float size = 2.0f * std::max(std::fabs(s.right.x) + std::fabs(s.down.x),
+                                           std::fabs(s.right.y) + std::fabs(s.down.y));
+        const float rr = s.right.x * s.right.x + s.right.y * s.right.y;
+        const float dd = s.down.x * s.down.x + s.down.y * s.down.y;
+        // From the offset in the point (-0.5..0.5 of its side) to -0.5..0.5 of the image.
+        const float kr = rr > 0 ? size * 0.5f / rr : 0.0f, kd = dd > 0 ? size * 0.5f / dd : 0.0f;
+        Point& p = points_[static_cast<size_t>(i)];
+        p.x = s.center.x;
+        p.y = s.center.y;
+        p.size = size;
+        p.rgba[0] = ToByte(s.color.r), p.rgba[1] = ToByte(s.color.g), p.rgba[2] = ToByte(s.color.b),
+        p.rgba[3] = ToByte(s.color.a);
+        p.uv[0] = s.u0, p.uv[1] = s.v0, p.uv[2] = s.u1, p.uv[3] = s.v1;
+        p.axes[0] = s.right.x * kr, p.axes[1] = s.right.y * kr;
+        p.axes[2] = s.down.x * kd, p.axes[3] = s.down.y * kd;
+    }
+
+    Functions& gl = *gl_;
+    // Read everything this draw changes.
+    GLint program = 0, activeTexture = 0, texture = 0, arrayBuffer = 0, viewport[4] = {0, 0, 0, 0};
+    GLint scissorBox[4] = {0, 0, 0, 0}, blendSrc = 0, blendDst = 0, blendSrcA = 0, blendDstA = 0;
+    GLint blendEq = 0, blendEqA = 0;
+    gl.GetIntegerv(GL_CURRENT_PROGRAM, &program);
+    gl.GetIntegerv(GL_ACTIVE_TEXTURE, &activeTexture);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.GetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+    gl.GetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
+    gl.GetIntegerv(GL_VIEWPORT, viewport);
+    gl.GetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    gl.GetIntegerv(GL_BLEND_SRC_RGB, &blendSrc);
+    gl.GetIntegerv(GL_BLEND_DST_RGB, &blendDst);
+    gl.GetIntegerv(GL_BLEND_SRC_ALPHA, &blendSrcA);
+    gl.GetIntegerv(GL_BLEND_DST_ALPHA, &blendDstA);
+    gl.GetIntegerv(GL_BLEND_EQUATION_RGB, &blendEq);
+    gl.GetIntegerv(GL_BLEND_EQUATION_ALPHA, &blendEqA);
+    const bool blendOn = gl.IsEnabled(GL_BLEND), scissorOn = gl.IsEnabled(GL_SCISSOR_TEST);
+    const bool pointSizeOn = !gles_ && gl.IsEnabled(GL_VERTEX_PROGRAM_POINT_SIZE);
+    const bool spriteOn = !gles_ && gl.IsEnabled(GL_POINT_SPRITE);
+    struct Attribute {
+        GLint enabled, size, type, normalized, stride, buffer;
+        void* pointer;
+    } saved[kAttributes];
+    for (unsigned a = 0; a < kAttributes; ++a) {
+        Attribute& s = saved[a];
+        gl.GetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &s.enabled);
+        gl.GetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_SIZE, &s.size);
+        gl.GetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_TYPE, &s.type);
+        gl.GetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_NORMALIZED, &s.normalized);
+        gl.GetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &s.stride);
+        gl.GetVertexAttribiv(a, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &s.buffer);
+        gl.GetVertexAttribPointerv(a, GL_VERTEX_ATTRIB_ARRAY_POINTER, &s.pointer);
+    }
+
+    gl.UseProgram(program_);
+    // Pixels (origin top-left, y down) to clip space. SDL draws into textures with y
+    // up, so there the y axis and the point's own coordinate turn over.
+    const float sy = target.isTexture ? 2.0f / target.height : -2.0f / target.height;
+    gl.Uniform4f(uView_, 2.0f / target.width, sy, target.isTexture ? -1.0f : 1.0f,
+                 target.isTexture ? -1.0f : 1.0f);
+    gl.BindTexture(GL_TEXTURE_2D, glTexture);
+    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl.Viewport(0, 0, target.width, target.height);
+    if (target.clip) {
+        const RectI& c = *target.clip;
+        gl.Enable(GL_SCISSOR_TEST);
+        gl.Scissor(c.x, target.isTexture ? c.y : target.height - c.y - c.h, std::max(0, c.w),
+                   std::max(0, c.h));
+    } else {
+        gl.Disable(GL_SCISSOR_TEST);
+    }
+    if (blend == BlendMode::None) {
+        gl.Disable(GL_BLEND);
+    } else {
+        gl.Enable(GL_BLEND);
+        gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl.BlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
+    }
+    if (!gles_) {
+        gl.Enable(GL_VERTEX_PROGRAM_POINT_SIZE);
+        gl.Enable(GL_POINT_SPRITE);
+    }
+    const GLsizei stride = sizeof(Point);
+    const char* base = reinterpret_cast<const char*>(points_.data());
+    gl.VertexAttribPointer(kPoint, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(Point, x));
+    gl.VertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(Point, rgba));
+    gl.VertexAttribPointer(kUv, 4, GL_FLOAT, GL_FALSE, stride, base + offsetof(Point, uv));
+    gl.VertexAttribPointer(kAxes, 4, GL_FLOAT, GL_FALSE, stride, base + offsetof(Point, axes));
+    for (unsigned a = 0; a < kAttributes; ++a) gl.EnableVertexAttribArray(a);
+    gl.DrawArrays(GL_POINTS, 0, count);
+
+    // Put it all back.
+    for (unsigned a = 0; a < kAttributes; ++a) {
+        const Attribute& s = saved[a];
+        gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(s.buffer));
+        gl.VertexAttribPointer(a, s.size, static_cast<GLenum>(s.type), static_cast<GLboolean>(s.normalized),
+                               s.stride, s.pointer);
+        if (s.enabled)
+            gl.EnableVertexAttribArray(a);
+        else
+            gl.DisableVertexAttribArray(a);
+    }
+    gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+    if (!gles_) {
+        if (!pointSizeOn) gl.Disable(GL_VERTEX_PROGRAM_POINT_SIZE);
+        if (!spriteOn) gl.Disable(GL_POINT_SPRITE);
+    }
+    gl.BlendFuncSeparate(static_cast<GLenum>(blendSrc), static_cast<GLenum>(blendDst),
+                         static_cast<GLenum>(blendSrcA), static_cast<GLenum>(blendDstA));
+    gl.BlendEquationSeparate(static_cast<GLenum>(blendEq), static_cast<GLenum>(blendEqA));
+    if (blendOn)
+        gl.Enable(GL_BLEND);
+    else
+        gl.Disable(GL_BLEND);
+    gl.Scissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    if (scissorOn)
+        gl.Enable(GL_SCISSOR_TEST);
+    else
+        gl.Disable(GL_SCISSOR_TEST);
+    gl.Viewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+    gl.ActiveTexture(static_cast<GLenum>(activeTexture));
+    gl.UseProgram(static_cast<GLuint>(program));
+}
+
+}  // namespace engine::detail
