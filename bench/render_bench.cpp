@@ -1,5 +1,5 @@
 // Cost of a rendered frame against the fill-rate floor of the output: one frame of
-// 2,000 world sprites plus 150 UI elements (40 of them cached text labels) against
+// 2,000 world sprites plus 150 UI elements (40 of them text labels) against
 // one full-screen textured blit, both offscreen with the OpenGL renderer at
 // 1280x720. Every iteration waits for the GPU (glFinish), so the times are honest.
 // Run it again with LP_NUM_THREADS=2 to see a two-core device.
@@ -16,9 +16,15 @@
 #include "BlitBaseline.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "platform/input/InputSystem.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
 
 using namespace engine;
 
@@ -30,22 +36,6 @@ constexpr int kUiElements = 150;
 constexpr int kLabels = 40;  // of the UI elements
 
 using Clock = std::chrono::steady_clock;
-
-// A texture with the look of rendered text: thin opaque strokes on transparency.
-std::shared_ptr<Texture> MakeLabel(Renderer& r, int w, int h, uint32_t seed) {
-    std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 0);
-    std::mt19937 rng(seed);
-    for (int x = 2; x < w - 2; ++x) {
-        if (x % 9 == 0) continue;  // gaps between glyphs
-        for (int y = 4; y < h - 4; ++y) {
-            if (rng() % 3 != 0) continue;
-            uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-            p[0] = p[1] = p[2] = 240;
-            p[3] = 255;
-        }
-    }
-    return r.CreateTexture(w, h, px.data());
-}
 
 void BM_FullScreenBlit(benchmark::State& state) {
     auto r = CreateOffscreenRenderer(kW, kH);
@@ -106,45 +96,72 @@ void BM_RenderFrame(benchmark::State& state) {
         sr->transform().SetLocalScale({0.35f, 0.35f, 1});
     }
 
-    // The interface: panels, icons and the cached labels (text is drawn once into a
-    // texture and only blitted afterwards).
-    std::vector<std::shared_ptr<Texture>> labels;
-    for (int i = 0; i < kLabels; ++i) labels.push_back(MakeLabel(*r, 180, 28, 100 + i));
+    // The interface, built from the toolkit as the game builds its screens: panels,
+    // icons and labels on a canvas (labels are laid out and rasterised once, then
+    // only drawn from the shared atlas).
+    world.AddSystem(CreateInputSystem(world, world.config()));
+    world.AddSystem(CreateUISystem(world, world.config()));
+    GameObject* canvas = world.CreateObject("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>()->referenceResolution = {float(kW), float(kH)};
+    auto element = [&](const char* name, float x, float y, float w, float h) {
+        GameObject* o = world.CreateObject(name, canvas);
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+        rt->anchoredPosition = {x, y};
+        rt->sizeDelta = {w, h};
+        return o;
+    };
     auto icon = Asset<Sprite>::Load("prop_crate");
-    rs->AddPass(RenderStage::UI, 0, [&](Renderer& out) {
-        int element = 0;
-        for (; element < kUiElements - kLabels; ++element) {
-            float x = 20.0f + (element % 10) * 124.0f, y = 20.0f + (element / 10) * 46.0f;
-            if (element % 2 == 0) {
-                out.FillRect({x, y, 110, 36}, {0.1f, 0.1f, 0.12f, 0.55f});
-            } else {
-                out.DrawTexture(*icon->texture, icon->rect, {x, y, 36, 36}, {1, 1, 1, 0.9f});
-            }
+    for (int i = 0; i < kUiElements - kLabels; ++i) {
+        const float x = 20.0f + (i % 10) * 124.0f, y = 20.0f + (i / 10) * 46.0f;
+        if (i % 2 == 0) {
+            element("Panel", x, y, 110, 36)->AddComponent<Image>()->color = {0.1f, 0.1f, 0.12f, 0.55f};
+        } else {
+            auto* img = element("Icon", x, y, 36, 36)->AddComponent<Image>();
+            img->sprite = icon;
+            img->color = {1, 1, 1, 0.9f};
         }
-        for (int i = 0; i < kLabels; ++i, ++element) {
-            float x = 20.0f + (i % 6) * 205.0f, y = 560.0f + (i / 6) * 22.0f;
-            out.DrawTexture(*labels[i], {}, {x, y, 180, 28}, {1, 0.95f, 0.8f, 1});
-        }
-    });
+    }
+    const char* lines[] = {"Find the music box", "어두운 집에서 살아남기", "Revive (3/3)",
+                           "暗い家から逃げよう", "在黑暗的房子裡生存"};
+    for (int i = 0; i < kLabels; ++i) {
+        auto* t = element("Label", 20.0f + (i % 6) * 205.0f, 560.0f + (i / 6) * 22.0f, 180, 28)
+                      ->AddComponent<Text>();
+        t->text = std::string(lines[i % 5]) + " " + std::to_string(i);
+        t->fontSize = 18;
+        t->horizontalOverflow = HorizontalWrapMode::Overflow;
+        t->color = {1, 0.95f, 0.8f, 1};
+    }
 
-    // Warm up (atlas upload, driver shader compiles), then the floor from a blit.
+    // Warm up (atlas upload, driver shader compiles).
     for (int i = 0; i < 5; ++i) world.Frame();
     r->Finish();
     auto full = bench::MakeOpaque(*r, kW, kH);
-    const double blit = bench::MeasureBlit(*r, *full, kW, kH, 31);
 
-    double total = 0;
+    // Blits are timed between the frames all through the run, so a machine that
+    // speeds up or slows down moves both; the ratio is of the medians, which a
+    // stray slow frame or blit does not sway.
+    std::vector<double> frames, blits;
     for (auto _ : state) {
         auto start = Clock::now();
         world.Frame();
         r->Finish();
-        total += std::chrono::duration<double>(Clock::now() - start).count();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        frames.push_back(seconds);
+        if (frames.size() % 4 == 1) blits.push_back(bench::MeasureBlit(*r, *full, kW, kH, 1));
     }
-    const double frame = total / static_cast<double>(state.iterations());
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double frame = median(frames), blit = median(blits);
+    state.counters["frame_ms"] = frame * 1e3;
     state.counters["blit_ms"] = blit * 1e3;
     state.counters["frame_in_blits"] = frame / blit;
     state.SetLabel(r->backendName());
 }
-BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

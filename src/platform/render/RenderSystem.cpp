@@ -333,8 +333,10 @@ void RenderSystemImpl::CollectSprites() {
     });
 }
 
-// Screens of fill handed to the rasteriser at a time (see FlushBatch).
+// Screens of fill handed to the rasteriser at a time (see FlushBatch), and the least
+// worth handing over early between the stages of a frame.
 constexpr float kSubmitWork = 0.6f;
+constexpr float kMinSubmitWork = 0.25f;
 
 void RenderSystemImpl::FlushBatch() {
     if (batchTexture_ && !batchIdx_.empty())
@@ -361,8 +363,12 @@ void RenderSystemImpl::FlushBatch() {
 // folded into the blended batch after it.
 constexpr size_t kMinOpaqueRun = 32;
 // A sprite is drawn as a point when the square around it covers at most this many
-// times its own area (a square turned 45 degrees covers twice its area).
+// times its own area (a square turned 45 degrees covers twice its area), and only
+// when it is small: setting up many small primitives is what points save, while a
+// large sprite is bound by its fill, which the point's extra per-pixel test makes
+// dearer (measured on llvmpipe: a floor of 72-pixel tiles as points cost more).
 constexpr float kMaxPointWaste = 2.5f;
+constexpr float kMaxPointSide = 32.0f;
 
 // The screen corners of the part of the sprite's image that shows anything
 // (bottom-left, bottom-right, top-right, top-left of the image); false when none does.
@@ -456,7 +462,7 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
     // Cut a little inside the edge: pixel centres sit half a pixel in, so no pixel
     // changes, and rounding can never put a corner back outside the view.
     constexpr float kClipInset = 1.0f / 16.0f;
-    const float maxPoint = renderer_->maxPointSpriteSize();
+    const float maxPoint = std::min(renderer_->maxPointSpriteSize(), kMaxPointSide);
     for (size_t i = begin; i < end; ++i) {
         SpriteRenderer& sr = *items_[i].renderer;
         const Sprite& s = *sr.sprite;
@@ -574,14 +580,18 @@ void RenderSystemImpl::OnRender() {
     if (!camera || !OpaqueSpritesCoverTheView(*camera))
         renderer_->Clear(camera ? camera->backgroundColor : Color::black());
     pendingWork_ = 0;
+    // The rasteriser starts on the world while the lighting is queued, and on the
+    // rest of the world while the interface is.
+    auto submitEarly = [this] {
+        if (pendingWork_ < kMinSubmitWork) return;
+        renderer_->Submit();
+        pendingWork_ = 0;
+    };
     if (camera) DrawSprites(0, split, *camera);
-    // The rasteriser starts on the world while the lighting is queued.
-    if (pendingWork_ > 0) renderer_->Submit();
-    pendingWork_ = 0;
+    submitEarly();
     RunPasses(RenderStage::Lighting);
     if (camera) DrawSprites(split, items_.size(), *camera);
-    if (pendingWork_ > 0) renderer_->Submit();
-    pendingWork_ = 0;
+    submitEarly();
     RunPasses(RenderStage::WorldOverlay);
     RunPasses(RenderStage::UI);
     items_.clear();

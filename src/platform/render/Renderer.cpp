@@ -2,7 +2,17 @@
 
 #include <vector>
 
+#include "platform/render/TextureAtlas.h"
+
 namespace engine {
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() = default;
+
+TextureAtlas& Renderer::atlas() {
+    if (!atlas_) atlas_ = std::make_unique<TextureAtlas>(*this);
+    return *atlas_;
+}
 
 void Renderer::DrawSprites(const Texture& texture, const SpriteInstance* sprites, int count,
                            BlendMode blend) {

@@ -55,14 +55,24 @@ struct SpriteInstance {
     Color color = Color::white();
 };
 
+class TextureAtlas;
+
 class Renderer {
 public:
-    virtual ~Renderer() = default;
+    Renderer();
+    virtual ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+    // Shared pages for small images that come and go (text lines); made on first use.
+    TextureAtlas& atlas();
+
     // Size of the current target in pixels (the window's drawable size by default).
     virtual int width() const = 0;
     virtual int height() const = 0;
 
     virtual std::shared_ptr<Texture> CreateTexture(int w, int h, const uint8_t* rgba) = 0;
+    // Replaces the pixels of `rect` (inside the texture) with rect.w x rect.h RGBA bytes.
+    virtual bool UpdateTexture(Texture& texture, RectI rect, const uint8_t* rgba) = 0;
     // A texture that can be drawn into (light maps); cleared to transparent.
     virtual std::shared_ptr<Texture> CreateTarget(int w, int h) = 0;
     // Draws into `target` (null: the output) until changed.
@@ -96,6 +106,9 @@ public:
     virtual std::string backendName() const = 0;
     // Waits until every queued draw has reached the pixels (benchmarks time honestly).
     virtual void Finish() {}
+
+private:
+    std::unique_ptr<TextureAtlas> atlas_;
 };
 
 // A renderer of its own hidden w x h output without any display (SDL's offscreen

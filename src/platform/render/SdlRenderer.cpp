@@ -154,6 +154,20 @@ std::shared_ptr<Texture> SdlRenderer::CreateTexture(int w, int h, const uint8_t*
     return std::make_shared<SdlTexture>(t, w, h, false, token_);
 }
 
+bool SdlRenderer::UpdateTexture(Texture& texture, RectI rect, const uint8_t* rgba) {
+    SDL_Texture* t = Own(&texture);
+    if (!t || !rgba || rect.w <= 0 || rect.h <= 0 || rect.x < 0 || rect.y < 0 ||
+        rect.x + rect.w > texture.width() || rect.y + rect.h > texture.height())
+        return false;
+    FlushQueued();  // held-back draws may sample the old pixels
+    const SDL_Rect r{rect.x, rect.y, rect.w, rect.h};
+    if (SDL_UpdateTexture(t, &r, rgba, rect.w * 4) != 0) {
+        Log::Error(std::string("Render: cannot update a texture: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
 std::shared_ptr<Texture> SdlRenderer::CreateTarget(int w, int h) {
     if (w <= 0 || h <= 0) return nullptr;
     SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);

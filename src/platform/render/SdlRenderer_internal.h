@@ -57,6 +57,7 @@ public:
     int width() const override;
     int height() const override;
     std::shared_ptr<Texture> CreateTexture(int w, int h, const uint8_t* rgba) override;
+    bool UpdateTexture(Texture& texture, RectI rect, const uint8_t* rgba) override;
     std::shared_ptr<Texture> CreateTarget(int w, int h) override;
     void SetTarget(Texture* target) override;
     void Clear(Color color) override;

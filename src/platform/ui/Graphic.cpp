@@ -1,5 +1,9 @@
 #include "platform/ui/Graphic.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 #include "platform/core/Reflection.h"
 #include "platform/core/Transform.h"
 
@@ -28,6 +32,28 @@ void Graphic::ScreenQuad(const RectF& r, Vector2 out[4]) const {
 void Graphic::DrawQuad(Renderer& renderer, const Texture* texture, const RectF& r, RectF uv, Color c) const {
     Vector2 q[4];
     ScreenQuad(r, q);
+    // Upright quads on whole texels go the renderer's merging way: panels, icons and
+    // labels then become a few draws instead of one each.
+    constexpr float kEps = 1e-4f;
+    if (std::fabs(q[0].y - q[1].y) < kEps && std::fabs(q[0].x - q[3].x) < kEps && q[1].x > q[0].x &&
+        q[3].y > q[0].y) {
+        const RectF dst{q[0].x, q[0].y, q[2].x - q[0].x, q[2].y - q[0].y};
+        if (!texture) {
+            renderer.FillRect(dst, c);
+            return;
+        }
+        const float tw = static_cast<float>(texture->width()), th = static_cast<float>(texture->height());
+        const float src[4] = {uv.x * tw, uv.y * th, uv.w * tw, uv.h * th};
+        if (std::all_of(std::begin(src), std::end(src),
+                        [](float v) { return std::fabs(v - std::round(v)) < 1e-3f && v >= -1e-3f; })) {
+            const RectI texels{static_cast<int>(std::lround(src[0])), static_cast<int>(std::lround(src[1])),
+                               static_cast<int>(std::lround(src[2])), static_cast<int>(std::lround(src[3]))};
+            if (texels.w > 0 && texels.h > 0) {
+                renderer.DrawTexture(*texture, texels, dst, c);
+                return;
+            }
+        }
+    }
     const Vertex v[4] = {
         {q[0], c, {uv.x, uv.y}},
         {q[1], c, {uv.x + uv.w, uv.y}},

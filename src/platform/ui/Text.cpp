@@ -55,8 +55,7 @@ void Text::Prepare(const UIDrawContext& ctx) {
     layout_ = LayoutText(text, style);
     layoutScale_ = scale;
     laidOut_ = true;
-    lineTextures_.clear();
-    lineTextureWidths_.clear();
+    lineImages_.clear();
     ++layoutCount_;
 }
 
@@ -66,17 +65,16 @@ void Text::Draw(Renderer& renderer, const UIDrawContext& ctx) {
     const Color c = FinalColor(ctx.alpha);
     if (c.a <= 0.0f) return;
     if (textureOwner_ != &renderer) {
-        lineTextures_.clear();
+        lineImages_.clear();
         textureOwner_ = &renderer;
     }
-    if (lineTextures_.empty()) {
-        lineTextures_.resize(layout_.lines.size());
-        lineTextureWidths_.assign(layout_.lines.size(), 0);
+    if (lineImages_.empty()) {
+        // Lines share the renderer's atlas pages, so many labels draw together.
+        lineImages_.resize(layout_.lines.size());
         for (size_t i = 0; i < layout_.lines.size(); ++i) {
             TextImage img = RenderTextLine(layout_.lines[i], key_.pixelSize);
             if (img.rgba.empty()) continue;
-            lineTextures_[i] = renderer.CreateTexture(img.width, img.height, img.rgba.data());
-            lineTextureWidths_[i] = img.width;
+            lineImages_[i] = renderer.atlas().Add(img.width, img.height, img.rgba.data());
         }
         ++rasterCount_;
     }
@@ -99,8 +97,8 @@ void Text::Draw(Renderer& renderer, const UIDrawContext& ctx) {
 
     for (size_t i = 0; i < layout_.lines.size(); ++i) {
         const TextLine& line = layout_.lines[i];
-        const Texture* tex = lineTextures_[i].get();
-        if (!tex) continue;
+        const TextureAtlas::Slot* image = lineImages_[i].get();
+        if (!image) continue;
         const float lineTop = top + line.top / s;
         if (verticalOverflow == VerticalWrapMode::Truncate &&
             (line.top + static_cast<float>(line.imageHeight)) / s > r.h + 0.5f / s)
@@ -109,14 +107,14 @@ void Text::Draw(Renderer& renderer, const UIDrawContext& ctx) {
         float x = r.x;
         if (col == 1) x = r.x + (r.w - lw) * 0.5f;
         if (col == 2) x = r.x + r.w - lw;
-        RectF q{x, lineTop, static_cast<float>(lineTextureWidths_[i]) / s,
+        RectF q{x, lineTop, static_cast<float>(image->rect().w) / s,
                 static_cast<float>(line.imageHeight) / s};
         if (snap) {
             const Vector3 p = t.TransformPoint({q.x, q.y, 0});
             q.x += (std::round(p.x) - p.x) / s;
             q.y += (std::round(p.y) - p.y) / s;
         }
-        DrawQuad(renderer, tex, q, {0, 0, 1, 1}, c);
+        DrawQuad(renderer, &image->texture(), q, image->uv(), c);
     }
 }
 

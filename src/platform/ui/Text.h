@@ -1,7 +1,7 @@
 #pragma once
 // A text label: font, size (canvas units), colour, alignment, wrapping, explicit
 // line breaks and the rich-text tags <b> and <color=#RRGGBB>. The layout is redone
-// and the lines re-rasterised into textures only when the text, font, size, style,
+// and the lines re-rasterised onto the renderer's shared atlas only when the text, font, size, style,
 // wrap width or canvas scale change; colour and alignment changes cost nothing.
 // Headless (no renderer) the label still lays out, so its size is known.
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/Assets.h"
+#include "platform/render/TextureAtlas.h"
 #include "platform/text/Font.h"
 #include "platform/text/TextLayout.h"
 #include "platform/ui/Graphic.h"
@@ -76,8 +77,7 @@ private:
     std::shared_ptr<Font> defaultFont_;
     bool laidOut_ = false;
     float layoutScale_ = 1;  // screen pixels per canvas unit of layout_
-    std::vector<std::shared_ptr<Texture>> lineTextures_;
-    std::vector<int> lineTextureWidths_;
+    std::vector<std::shared_ptr<TextureAtlas::Slot>> lineImages_;
     const Renderer* textureOwner_ = nullptr;
     uint64_t layoutCount_ = 0;
     uint64_t rasterCount_ = 0;
