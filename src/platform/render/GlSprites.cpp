@@ -1,12 +1,13 @@
 #include "platform/render/GlSprites.h"
 
 #include <SDL.h>
-#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "platform/core/Log.h"
+#include "platform/render/GlHeaders.h"
 
 namespace engine::detail {
 
@@ -70,41 +71,41 @@ uint8_t ToByte(float v) {
 }  // namespace
 
 struct GlSprites::Functions {
-    void(APIENTRY* GetIntegerv)(GLenum, GLint*);
-    void(APIENTRY* GetFloatv)(GLenum, GLfloat*);
-    GLboolean(APIENTRY* IsEnabled)(GLenum);
-    void(APIENTRY* Enable)(GLenum);
-    void(APIENTRY* Disable)(GLenum);
-    void(APIENTRY* Viewport)(GLint, GLint, GLsizei, GLsizei);
-    void(APIENTRY* Scissor)(GLint, GLint, GLsizei, GLsizei);
-    void(APIENTRY* BlendFuncSeparate)(GLenum, GLenum, GLenum, GLenum);
-    void(APIENTRY* BlendEquationSeparate)(GLenum, GLenum);
-    void(APIENTRY* ActiveTexture)(GLenum);
-    void(APIENTRY* BindTexture)(GLenum, GLuint);
-    void(APIENTRY* BindBuffer)(GLenum, GLuint);
-    void(APIENTRY* DrawArrays)(GLenum, GLint, GLsizei);
-    GLuint(APIENTRY* CreateShader)(GLenum);
-    void(APIENTRY* ShaderSource)(GLuint, GLsizei, const GLchar* const*, const GLint*);
-    void(APIENTRY* CompileShader)(GLuint);
-    void(APIENTRY* GetShaderiv)(GLuint, GLenum, GLint*);
-    void(APIENTRY* GetShaderInfoLog)(GLuint, GLsizei, GLsizei*, GLchar*);
-    void(APIENTRY* DeleteShader)(GLuint);
-    GLuint(APIENTRY* CreateProgram)();
-    void(APIENTRY* AttachShader)(GLuint, GLuint);
-    void(APIENTRY* BindAttribLocation)(GLuint, GLuint, const GLchar*);
-    void(APIENTRY* LinkProgram)(GLuint);
-    void(APIENTRY* GetProgramiv)(GLuint, GLenum, GLint*);
-    void(APIENTRY* GetProgramInfoLog)(GLuint, GLsizei, GLsizei*, GLchar*);
-    void(APIENTRY* DeleteProgram)(GLuint);
-    void(APIENTRY* UseProgram)(GLuint);
-    GLint(APIENTRY* GetUniformLocation)(GLuint, const GLchar*);
-    void(APIENTRY* Uniform1i)(GLint, GLint);
-    void(APIENTRY* Uniform4f)(GLint, GLfloat, GLfloat, GLfloat, GLfloat);
-    void(APIENTRY* EnableVertexAttribArray)(GLuint);
-    void(APIENTRY* DisableVertexAttribArray)(GLuint);
-    void(APIENTRY* VertexAttribPointer)(GLuint, GLint, GLenum, GLboolean, GLsizei, const void*);
-    void(APIENTRY* GetVertexAttribiv)(GLuint, GLenum, GLint*);
-    void(APIENTRY* GetVertexAttribPointerv)(GLuint, GLenum, void**);
+    void(DH_GLAPI* GetIntegerv)(GLenum, GLint*);
+    void(DH_GLAPI* GetFloatv)(GLenum, GLfloat*);
+    GLboolean(DH_GLAPI* IsEnabled)(GLenum);
+    void(DH_GLAPI* Enable)(GLenum);
+    void(DH_GLAPI* Disable)(GLenum);
+    void(DH_GLAPI* Viewport)(GLint, GLint, GLsizei, GLsizei);
+    void(DH_GLAPI* Scissor)(GLint, GLint, GLsizei, GLsizei);
+    void(DH_GLAPI* BlendFuncSeparate)(GLenum, GLenum, GLenum, GLenum);
+    void(DH_GLAPI* BlendEquationSeparate)(GLenum, GLenum);
+    void(DH_GLAPI* ActiveTexture)(GLenum);
+    void(DH_GLAPI* BindTexture)(GLenum, GLuint);
+    void(DH_GLAPI* BindBuffer)(GLenum, GLuint);
+    void(DH_GLAPI* DrawArrays)(GLenum, GLint, GLsizei);
+    GLuint(DH_GLAPI* CreateShader)(GLenum);
+    void(DH_GLAPI* ShaderSource)(GLuint, GLsizei, const GLchar* const*, const GLint*);
+    void(DH_GLAPI* CompileShader)(GLuint);
+    void(DH_GLAPI* GetShaderiv)(GLuint, GLenum, GLint*);
+    void(DH_GLAPI* GetShaderInfoLog)(GLuint, GLsizei, GLsizei*, GLchar*);
+    void(DH_GLAPI* DeleteShader)(GLuint);
+    GLuint(DH_GLAPI* CreateProgram)();
+    void(DH_GLAPI* AttachShader)(GLuint, GLuint);
+    void(DH_GLAPI* BindAttribLocation)(GLuint, GLuint, const GLchar*);
+    void(DH_GLAPI* LinkProgram)(GLuint);
+    void(DH_GLAPI* GetProgramiv)(GLuint, GLenum, GLint*);
+    void(DH_GLAPI* GetProgramInfoLog)(GLuint, GLsizei, GLsizei*, GLchar*);
+    void(DH_GLAPI* DeleteProgram)(GLuint);
+    void(DH_GLAPI* UseProgram)(GLuint);
+    GLint(DH_GLAPI* GetUniformLocation)(GLuint, const GLchar*);
+    void(DH_GLAPI* Uniform1i)(GLint, GLint);
+    void(DH_GLAPI* Uniform4f)(GLint, GLfloat, GLfloat, GLfloat, GLfloat);
+    void(DH_GLAPI* EnableVertexAttribArray)(GLuint);
+    void(DH_GLAPI* DisableVertexAttribArray)(GLuint);
+    void(DH_GLAPI* VertexAttribPointer)(GLuint, GLint, GLenum, GLboolean, GLsizei, const void*);
+    void(DH_GLAPI* GetVertexAttribiv)(GLuint, GLenum, GLint*);
+    void(DH_GLAPI* GetVertexAttribPointerv)(GLuint, GLenum, void**);
 
     bool LoadAll() {
         return Load(GetIntegerv, "glGetIntegerv") && Load(GetFloatv, "glGetFloatv") &&

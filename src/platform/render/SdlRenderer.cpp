@@ -1,12 +1,12 @@
 #include "platform/render/SdlRenderer_internal.h"
 
 #include <SDL_image.h>
-#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/render/GlHeaders.h"
 #include "platform/render/ImageFile.h"
 
 namespace engine::detail {
@@ -61,7 +61,7 @@ unsigned SdlTexture::GlName() {
     float tw = 0, th = 0;
     // Only a plain 2D texture addressed 0..1 fits the point path.
     if (SDL_GL_BindTexture(texture_, &tw, &th) != 0) return 0;
-    using GetIntegerv = void(APIENTRY*)(GLenum, GLint*);
+    using GetIntegerv = void(DH_GLAPI*)(GLenum, GLint*);
     auto get = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv"));
     GLint name = 0;
     if (get && tw == 1.0f && th == 1.0f) get(GL_TEXTURE_BINDING_2D, &name);
