@@ -99,7 +99,7 @@ private:
     // uncovered (so the clear under them can be skipped).
     bool OpaqueSpritesCoverTheView(const Camera& camera) const;
     void FlushBatch();
-    int LayerOf(const SpriteRenderer& sr);
+    int LayerOf(const SpriteRenderer& sr) const;
 
     World& world_;
     std::vector<std::string> layers_;
@@ -123,6 +123,10 @@ private:
     long renderedFrames_ = 0;
 
     std::vector<DrawItem> items_;
+    std::vector<DrawItem> sorted_;
+    // Last frame's collected renderers (in collection order) and the order that sorted them.
+    std::vector<const SpriteRenderer*> lastCollected_;
+    std::vector<uint32_t> lastOrder_;
     std::vector<Vertex> batchVerts_;
     std::vector<int> batchIdx_;
     float pendingWork_ = 0;  // screens of fill queued since the last submit
@@ -309,13 +313,19 @@ void RenderSystemImpl::RunPasses(RenderStage stage) {
     }
 }
 
-int RenderSystemImpl::LayerOf(const SpriteRenderer& sr) {
-    auto it = layerIndex_.find(sr.sortingLayerName);
-    if (it != layerIndex_.end()) return it->second;
-    Log::Once("render-unknown-layer:" + sr.sortingLayerName, LogLevel::Warning,
-              "Render: unknown sorting layer '" + sr.sortingLayerName + "' (on '" + sr.gameObject().Path() +
-                  "'); drawn in Default");
-    return defaultLayer_;
+int RenderSystemImpl::LayerOf(const SpriteRenderer& sr) const {
+    SpriteRenderer::LayerMemo& memo = sr.layerMemo;
+    if (memo.table == this && memo.name == sr.sortingLayerName) return memo.index;
+    int index = defaultLayer_;
+    if (auto it = layerIndex_.find(sr.sortingLayerName); it != layerIndex_.end()) {
+        index = it->second;
+    } else {
+        Log::Once("render-unknown-layer:" + sr.sortingLayerName, LogLevel::Warning,
+                  "Render: unknown sorting layer '" + sr.sortingLayerName + "' (on '" +
+                      sr.gameObject().Path() + "'); drawn in Default");
+    }
+    memo = {sr.sortingLayerName, index, this};
+    return index;
 }
 
 void RenderSystemImpl::CollectSprites() {
@@ -326,11 +336,33 @@ void RenderSystemImpl::CollectSprites() {
         if (!s || !s->texture || sr->color.a <= 0.0f) continue;
         items_.push_back({LayerOf(*sr), sr->sortingOrder, sr->serial(), sr});
     }
-    std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+    auto before = [](const DrawItem& a, const DrawItem& b) {
         if (a.layer != b.layer) return a.layer < b.layer;
         if (a.order != b.order) return a.order < b.order;
         return a.serial < b.serial;
-    });
+    };
+    // Most frames draw the same sprites as the last one in the same order: when the
+    // collected list matches, last frame's order is tried first and kept if it is
+    // still sorted, which costs one pass instead of a sort.
+    bool same = items_.size() == lastCollected_.size();
+    for (size_t i = 0; same && i < items_.size(); ++i) same = items_[i].renderer == lastCollected_[i];
+    if (same) {
+        sorted_.clear();
+        for (uint32_t i : lastOrder_) sorted_.push_back(items_[i]);
+        if (std::is_sorted(sorted_.begin(), sorted_.end(), before)) {
+            items_.swap(sorted_);
+            return;
+        }
+    }
+    lastCollected_.clear();
+    for (const DrawItem& d : items_) lastCollected_.push_back(d.renderer);
+    lastOrder_.resize(items_.size());
+    for (uint32_t i = 0; i < lastOrder_.size(); ++i) lastOrder_[i] = i;
+    std::sort(lastOrder_.begin(), lastOrder_.end(),
+              [&](uint32_t a, uint32_t b) { return before(items_[a], items_[b]); });
+    sorted_.clear();
+    for (uint32_t i : lastOrder_) sorted_.push_back(items_[i]);
+    items_.swap(sorted_);
 }
 
 // Screens of fill handed to the rasteriser at a time (see FlushBatch), and the least

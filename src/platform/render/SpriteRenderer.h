@@ -38,6 +38,15 @@ public:
     // Every enabled renderer of every world (the render system filters by world).
     static const std::vector<SpriteRenderer*>& Enabled();
 
+    // The render system's memo of the index of sortingLayerName, kept with the name
+    // and the layer table it was found in, so a changed name is looked up again.
+    struct LayerMemo {
+        std::string name;
+        int index = -1;
+        const void* table = nullptr;
+    };
+    mutable LayerMemo layerMemo;
+
 private:
     void Unlist();
     uint64_t serial_;

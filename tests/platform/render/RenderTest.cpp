@@ -254,6 +254,23 @@ TEST_F(RenderTest, TheSpriteFollowsItsObjectsRotationScaleAndParent) {
     EXPECT_EQ(At({3.8f, 3}), ToRgb(kBackground));
 }
 
+// A frame that draws the same sprites as the last reuses its order when that is
+// still right; an order or layer changed in between must still be seen.
+TEST_F(RenderTest, OrderAndLayerChangesBetweenFramesAreSeen) {
+    SpriteRenderer* a = Add(Solid(kRed), {0, 0}, "Object", 1);
+    SpriteRenderer* b = Add(Solid(kGreen), {0, 0}, "Object", 0);
+    Render();
+    EXPECT_EQ(At({0, 0}), ToRgb(kRed));
+    b->sortingOrder = 2;
+    Render();
+    EXPECT_EQ(At({0, 0}), ToRgb(kGreen)) << "a changed order was not seen";
+    a->sortingLayerName = "OverLight";
+    Render();
+    EXPECT_EQ(At({0, 0}), ToRgb(kRed)) << "a changed layer was not seen";
+    Render();
+    EXPECT_EQ(At({0, 0}), ToRgb(kRed));
+}
+
 // The clear under an opaque floor is skipped only when the floor leaves no pixel
 // uncovered: a gap must show the background, never what the last frame left there.
 TEST_F(RenderTest, AGapInAnOpaqueFloorShowsTheBackgroundNotTheLastFrame) {
