@@ -9,15 +9,8 @@ add_executable(dh_soundgen ${DH_SOUNDGEN_SOURCES})
 target_compile_options(dh_soundgen PRIVATE ${DH_WARNINGS} -O2)
 target_link_libraries(dh_soundgen PRIVATE nlohmann_json::nlohmann_json)
 
-if(NOT TARGET duskhouse_assets)
-  add_custom_target(duskhouse_assets ALL)
-endif()
-add_dependencies(dh_engine duskhouse_assets)
-
 set(DH_SOUND_SRC ${CMAKE_SOURCE_DIR}/assets/sound)
 set(DH_SOUND_OUT ${CMAKE_BINARY_DIR}/assets/sound)
-# A build-time helper: keep sanitizer leak reports out of the build.
-set(DH_SOUND_ENV ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0)
 
 file(GLOB DH_SOUND_RECIPES CONFIGURE_DEPENDS ${DH_SOUND_SRC}/*.json)
 list(SORT DH_SOUND_RECIPES)
@@ -27,7 +20,7 @@ foreach(recipe ${DH_SOUND_RECIPES})
   set(wav ${DH_SOUND_OUT}/${stem}.wav)
   add_custom_command(OUTPUT ${wav}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DH_SOUND_OUT}
-    COMMAND ${DH_SOUND_ENV} $<TARGET_FILE:dh_soundgen> ${recipe} ${wav}
+    COMMAND ${DH_TOOL_ENV} $<TARGET_FILE:dh_soundgen> ${recipe} ${wav}
     DEPENDS dh_soundgen ${recipe}
     COMMENT "Generating sound ${stem}.wav"
     VERBATIM)

@@ -13,16 +13,8 @@ add_executable(dh_atlas_pack ${CMAKE_SOURCE_DIR}/tools/atlas_pack.cpp)
 target_compile_options(dh_atlas_pack PRIVATE ${DH_WARNINGS})
 target_link_libraries(dh_atlas_pack PRIVATE SDL2::SDL2 SDL2_image::SDL2_image nlohmann_json::nlohmann_json)
 
-if(NOT TARGET duskhouse_assets)
-  add_custom_target(duskhouse_assets ALL)
-endif()
-# Every binary links the engine, so ordering the engine after the assets orders them all.
-add_dependencies(dh_engine duskhouse_assets)
-
 set(DH_ART_SRC ${CMAKE_SOURCE_DIR}/assets/art)
 set(DH_ART_OUT ${CMAKE_BINARY_DIR}/assets/art)
-# The atlas tool is a build-time helper: keep sanitizer leak reports out of the build.
-set(DH_ART_ENV ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0)
 
 file(GLOB DH_ART_FAMILIES LIST_DIRECTORIES true CONFIGURE_DEPENDS ${DH_ART_SRC}/*)
 set(DH_ART_ATLASES)
@@ -58,7 +50,7 @@ foreach(family_dir ${DH_ART_FAMILIES})
   set(atlas_png ${DH_ART_OUT}/${family}.png)
   set(atlas_json ${DH_ART_OUT}/${family}.json)
   add_custom_command(OUTPUT ${atlas_png} ${atlas_json}
-    COMMAND ${DH_ART_ENV} $<TARGET_FILE:dh_atlas_pack> --family ${family} --out ${DH_ART_OUT} ${meta_arg} ${pngs}
+    COMMAND ${DH_TOOL_ENV} $<TARGET_FILE:dh_atlas_pack> --family ${family} --out ${DH_ART_OUT} ${meta_arg} ${pngs}
     DEPENDS dh_atlas_pack ${pngs} ${meta_dep}
     COMMENT "Packing art atlas ${family}"
     VERBATIM)
