@@ -30,15 +30,16 @@ attribute vec4 a_color;
 attribute vec4 a_uv;
 attribute vec4 a_axes;
 uniform vec4 u_view;
+uniform float u_flip;
 varying vec4 v_color;
 varying vec4 v_uv;
 varying vec4 v_axes;
 void main() {
-    gl_Position = vec4(a_point.x * u_view.x - 1.0, a_point.y * u_view.y + u_view.z, 0.0, 1.0);
+    gl_Position = vec4(a_point.x * u_view.x + u_view.z, a_point.y * u_view.y + u_view.w, 0.0, 1.0);
     gl_PointSize = a_point.z;
     v_color = a_color;
     v_uv = a_uv;
-    v_axes = a_axes * vec4(1.0, u_view.w, 1.0, u_view.w);
+    v_axes = a_axes * vec4(1.0, u_flip, 1.0, u_flip);
 }
 )";
 
@@ -101,6 +102,7 @@ struct GlSprites::Functions {
     GLint(DH_GLAPI* GetUniformLocation)(GLuint, const GLchar*);
     void(DH_GLAPI* Uniform1i)(GLint, GLint);
     void(DH_GLAPI* Uniform4f)(GLint, GLfloat, GLfloat, GLfloat, GLfloat);
+    void(DH_GLAPI* Uniform1f)(GLint, GLfloat);
     void(DH_GLAPI* EnableVertexAttribArray)(GLuint);
     void(DH_GLAPI* DisableVertexAttribArray)(GLuint);
     void(DH_GLAPI* VertexAttribPointer)(GLuint, GLint, GLenum, GLboolean, GLsizei, const void*);
@@ -123,7 +125,8 @@ struct GlSprites::Functions {
                Load(GetProgramiv, "glGetProgramiv") && Load(GetProgramInfoLog, "glGetProgramInfoLog") &&
                Load(DeleteProgram, "glDeleteProgram") && Load(UseProgram, "glUseProgram") &&
                Load(GetUniformLocation, "glGetUniformLocation") && Load(Uniform1i, "glUniform1i") &&
-               Load(Uniform4f, "glUniform4f") && Load(EnableVertexAttribArray, "glEnableVertexAttribArray") &&
+               Load(Uniform4f, "glUniform4f") && Load(Uniform1f, "glUniform1f") &&
+               Load(EnableVertexAttribArray, "glEnableVertexAttribArray") &&
                Load(DisableVertexAttribArray, "glDisableVertexAttribArray") &&
                Load(VertexAttribPointer, "glVertexAttribPointer") &&
                Load(GetVertexAttribiv, "glGetVertexAttribiv") &&
@@ -198,6 +201,7 @@ bool GlSprites::Init(bool gles) {
         return false;
     }
     uView_ = gl_->GetUniformLocation(program_, "u_view");
+    uFlip_ = gl_->GetUniformLocation(program_, "u_flip");
     uTexture_ = gl_->GetUniformLocation(program_, "u_texture");
     gl_->UseProgram(program_);
     gl_->Uniform1i(uTexture_, 0);
@@ -207,12 +211,19 @@ bool GlSprites::Init(bool gles) {
     gl_->GetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
     // Large points gain nothing (few of them) and waste fill on their corners.
     maxPointSize_ = std::min(range[1], 256.0f);
+    gl_->GetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport_);
     return maxPointSize_ >= 2.0f;
 }
 
-void GlSprites::Draw(unsigned glTexture, const SpriteInstance* sprites, int count, BlendMode blend,
+bool GlSprites::Draw(unsigned glTexture, const SpriteInstance* sprites, int count, BlendMode blend,
                      const Target& target) {
-    if (count <= 0 || target.width <= 0 || target.height <= 0) return;
+    if (count <= 0 || target.width <= 0 || target.height <= 0) return true;
+    // GL drops a point whose centre leaves the viewport, however much of it would show:
+    // the viewport reaches half the largest point past every edge, and the scissor
+    // keeps the drawing inside the target.
+    const int margin = static_cast<int>(std::ceil(maxPointSize_ * 0.5f)) + 1;
+    const int vw = target.width + 2 * margin, vh = target.height + 2 * margin;
+    if (vw > maxViewport_[0] || vh > maxViewport_[1]) return false;
     points_.resize(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const SpriteInstance& s = sprites[i];
@@ -272,19 +283,22 @@ void GlSprites::Draw(unsigned glTexture, const SpriteInstance* sprites, int coun
     gl.UseProgram(program_);
     // Pixels (origin top-left, y down) to clip space. SDL draws into textures with y
     // up, so there the y axis and the point's own coordinate turn over.
-    const float sy = target.isTexture ? 2.0f / target.height : -2.0f / target.height;
-    gl.Uniform4f(uView_, 2.0f / target.width, sy, target.isTexture ? -1.0f : 1.0f,
-                 target.isTexture ? -1.0f : 1.0f);
+    const float fm = static_cast<float>(margin), fw = static_cast<float>(vw), fh = static_cast<float>(vh);
+    if (target.isTexture)
+        gl.Uniform4f(uView_, 2.0f / fw, 2.0f / fh, 2.0f * fm / fw - 1.0f, 2.0f * fm / fh - 1.0f);
+    else
+        gl.Uniform4f(uView_, 2.0f / fw, -2.0f / fh, 2.0f * fm / fw - 1.0f, 1.0f - 2.0f * fm / fh);
+    gl.Uniform1f(uFlip_, target.isTexture ? -1.0f : 1.0f);
     gl.BindTexture(GL_TEXTURE_2D, glTexture);
     gl.BindBuffer(GL_ARRAY_BUFFER, 0);
-    gl.Viewport(0, 0, target.width, target.height);
+    gl.Viewport(-margin, -margin, vw, vh);
+    gl.Enable(GL_SCISSOR_TEST);
     if (target.clip) {
         const RectI& c = *target.clip;
-        gl.Enable(GL_SCISSOR_TEST);
         gl.Scissor(c.x, target.isTexture ? c.y : target.height - c.y - c.h, std::max(0, c.w),
                    std::max(0, c.h));
     } else {
-        gl.Disable(GL_SCISSOR_TEST);
+        gl.Scissor(0, 0, target.width, target.height);
     }
     if (blend == BlendMode::None) {
         gl.Disable(GL_BLEND);
@@ -338,6 +352,7 @@ void GlSprites::Draw(unsigned glTexture, const SpriteInstance* sprites, int coun
     gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
     gl.ActiveTexture(static_cast<GLenum>(activeTexture));
     gl.UseProgram(static_cast<GLuint>(program));
+    return true;
 }
 
 }  // namespace engine::detail

@@ -28,8 +28,10 @@ public:
         bool isTexture = false;  // SDL draws textures upside down relative to the window
         const RectI* clip = nullptr;
     };
-    // Draws `count` sprites from the 2D texture `glTexture` (None or Blend only).
-    void Draw(unsigned glTexture, const SpriteInstance* sprites, int count, BlendMode blend,
+    // Draws `count` sprites from the 2D texture `glTexture` (None or Blend only), each
+    // whole wherever it lands. False (nothing drawn) when the target is too large for
+    // the widened viewport this needs.
+    bool Draw(unsigned glTexture, const SpriteInstance* sprites, int count, BlendMode blend,
               const Target& target);
 
 private:
@@ -45,7 +47,8 @@ private:
 
     std::unique_ptr<Functions> gl_;
     unsigned program_ = 0;
-    int uView_ = -1, uTexture_ = -1;
+    int uView_ = -1, uFlip_ = -1, uTexture_ = -1;
+    int maxViewport_[2] = {0, 0};
     float maxPointSize_ = 0;
     bool gles_ = false;
     std::vector<Point> points_;

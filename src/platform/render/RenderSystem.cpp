@@ -131,6 +131,9 @@ private:
     std::vector<int> batchIdx_;
     float pendingWork_ = 0;  // screens of fill queued since the last submit
     std::vector<SpriteInstance> batchPoints_;
+    // Scratch for cutting a sprite to the view; members, so the common uncut sprite
+    // does not pay for clearing them.
+    ClipVertex clipA_[8], clipB_[8];
     size_t batchSprites_ = 0;
     bool batchAsPoints_ = false;
     const Texture* batchTexture_ = nullptr;
@@ -515,13 +518,12 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
         // Image rows run top to bottom, world y runs up: the bottom corners take v1.
         ClipVertex quad[4] = {{p[0], {u0, v1}}, {p[1], {u1, v1}}, {p[2], {u1, v0}}, {p[3], {u0, v0}}};
 
-        // A rectangle whose centre is in view goes as one point sprite where the
-        // backend has them: a point whose centre leaves the view may be dropped whole.
+        // A small rectangle goes as one point sprite where the backend has them, also
+        // across the view's edge: a lone sprite there would otherwise split the batch.
         const Vector2 centreOnScreen = (p[0] + p[2]) * 0.5f;
         const Vector2 right = (p[1] - p[0]) * 0.5f, down = (p[0] - p[3]) * 0.5f;
         bool asPoint = false;
-        if (maxPoint > 0 && centreOnScreen.x >= 0 && centreOnScreen.y >= 0 && centreOnScreen.x < sw &&
-            centreOnScreen.y < sh) {
+        if (maxPoint > 0) {
             const float rr = right.x * right.x + right.y * right.y, dd = down.x * down.x + down.y * down.y;
             const float skew = right.x * down.x + right.y * down.y;
             const float side = 2.0f * std::max(std::fabs(right.x) + std::fabs(down.x),
@@ -532,7 +534,8 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
 
         // A sprite crossing the output's edge is cut to it here: one vertex outside
         // the view sends the driver's whole draw down its slow clipping path.
-        ClipVertex poly[8], tmp[8];
+        ClipVertex* poly = clipA_;
+        ClipVertex* tmp = clipB_;
         int n = 4;
         const bool crossesEdge = !asPoint && (minX < kClipInset || minY < kClipInset ||
                                               maxX > sw - kClipInset || maxY > sh - kClipInset);

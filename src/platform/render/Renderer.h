@@ -94,8 +94,8 @@ public:
     virtual void DrawSprites(const Texture& texture, const SpriteInstance* sprites, int count,
                              BlendMode blend = BlendMode::Blend);
     // The largest sprite (side of the square around it, in pixels) DrawSprites draws as
-    // a point; 0 when it never does. Callers keep larger and edge-crossing sprites as
-    // triangles, since points whose centre leaves the view may be dropped.
+    // a point, whole even where its centre is outside the target; 0 when it never does.
+    // Callers keep larger sprites as triangles.
     virtual float maxPointSpriteSize() { return 0; }
     virtual void DrawLine(Vector2 a, Vector2 b, Color color) = 0;
     virtual void SetClip(const RectI* clip) = 0;  // null clears

@@ -364,7 +364,7 @@ void SdlRenderer::DrawSprites(const Texture& texture, const SpriteInstance* spri
     FlushQueued();
     SDL_RenderFlush(renderer_);
     GlSprites::Target t{width(), height(), target_ != nullptr, clipped_ ? &clip_ : nullptr};
-    points_->Draw(name, sprites, count, blend, t);
+    if (!points_->Draw(name, sprites, count, blend, t)) Renderer::DrawSprites(texture, sprites, count, blend);
 }
 
 void SdlRenderer::DrawLine(Vector2 a, Vector2 b, Color c) {

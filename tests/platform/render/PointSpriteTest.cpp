@@ -96,6 +96,10 @@ TEST(PointSprites, DrawTheSamePicturesAsTrianglesOnTheOutputAndInTargets) {
          0},
         {"turned", {Rect({48, 32}, 30, 20, 30, false)}, BlendMode::Blend, 24},
         {"turned and mirrored", {Rect({48, 32}, 26, 26, -120, true)}, BlendMode::Blend, 24},
+        // Points whose centre is outside the view still show their part inside it.
+        {"centre left of the view", {Rect({-5, 20}, 24, 24, 0, false)}, BlendMode::Blend, 0},
+        {"centre below the view", {Rect({40, kH + 4.0f}, 20, 16, 0, true)}, BlendMode::None, 0},
+        {"turned, centre past a corner", {Rect({kW + 3.0f, -3}, 26, 26, 45, false)}, BlendMode::Blend, 24},
     };
     for (const Case& c : cases) {
         for (bool intoTarget : {false, true}) {
