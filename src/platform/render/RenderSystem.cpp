@@ -99,6 +99,7 @@ private:
     // uncovered (so the clear under them can be skipped).
     bool OpaqueSpritesCoverTheView(const Camera& camera) const;
     void FlushBatch();
+    void HandOver();
     int LayerOf(const SpriteRenderer& sr) const;
 
     World& world_;
@@ -129,7 +130,8 @@ private:
     std::vector<uint32_t> lastOrder_;
     std::vector<Vertex> batchVerts_;
     std::vector<int> batchIdx_;
-    float pendingWork_ = 0;  // screens of fill queued since the last submit
+    float pendingWork_ = 0;    // screens of fill queued since the last submit
+    bool handedOver_ = false;  // something was submitted this frame
     std::vector<SpriteInstance> batchPoints_;
     // Scratch for cutting a sprite to the view; members, so the common uncut sprite
     // does not pay for clearing them.
@@ -368,10 +370,18 @@ void RenderSystemImpl::CollectSprites() {
     items_.swap(sorted_);
 }
 
-// Screens of fill handed to the rasteriser at a time (see FlushBatch), and the least
-// worth handing over early between the stages of a frame.
+// Screens of fill handed to the rasteriser at a time (see FlushBatch), the least
+// worth handing over early between the stages of a frame, and the first hand-over of
+// a frame, made early even inside a batch: the rasteriser idles until then.
 constexpr float kSubmitWork = 0.6f;
 constexpr float kMinSubmitWork = 0.25f;
+constexpr float kFirstSubmitWork = 0.25f;
+
+void RenderSystemImpl::HandOver() {
+    renderer_->Submit();
+    pendingWork_ = 0;
+    handedOver_ = true;
+}
 
 void RenderSystemImpl::FlushBatch() {
     if (batchTexture_ && !batchIdx_.empty())
@@ -383,10 +393,7 @@ void RenderSystemImpl::FlushBatch() {
     // The rasteriser only starts on what has been handed over: hand it each half
     // screen or so of fill, so it draws while the rest of the frame is queued. More
     // often costs more in waking its threads than it gains.
-    if (pendingWork_ >= kSubmitWork) {
-        renderer_->Submit();
-        pendingWork_ = 0;
-    }
+    if (pendingWork_ >= kSubmitWork) HandOver();
     batchVerts_.clear();
     batchIdx_.clear();
     batchPoints_.clear();
@@ -579,18 +586,30 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
         pendingWork_ += (maxX - minX) * (maxY - minY) / (sw * sh);
         if (asPoint) {
             batchPoints_.push_back({centreOnScreen, right, down, u0, v0, u1, v1, c});
-            continue;
-        }
-        const int base = static_cast<int>(batchVerts_.size());
-        if (!crossesEdge) {
+        } else if (!crossesEdge) {
+            const int base = static_cast<int>(batchVerts_.size());
             for (const ClipVertex& v : quad) batchVerts_.push_back({v.p, c, v.uv});
             // Triangles in strip order (top-left, top-right, bottom-left; then the rest),
             // the order SDL's own copies use, which llvmpipe rasterises a little faster.
             for (int k : {3, 2, 0, 0, 2, 1}) batchIdx_.push_back(base + k);
         } else {
+            const int base = static_cast<int>(batchVerts_.size());
             for (int k = 0; k < n; ++k) batchVerts_.push_back({poly[k].p, c, poly[k].uv});
             for (int k = 1; k + 1 < n; ++k)
                 for (int j : {0, k, k + 1}) batchIdx_.push_back(base + j);
+        }
+        // The first quarter screen of the frame (most often of floor) goes at once; the
+        // batch goes on after it as before.
+        if (!handedOver_ && pendingWork_ >= kFirstSubmitWork) {
+            const Texture* keepTexture = batchTexture_;
+            const BlendMode keepBlend = batchBlend_;
+            const size_t keepCount = batchSprites_;
+            FlushBatch();
+            if (!handedOver_) HandOver();
+            batchTexture_ = keepTexture;
+            batchBlend_ = keepBlend;
+            batchSprites_ = keepCount;
+            batchAsPoints_ = asPoint;
         }
     }
     FlushBatch();
@@ -615,12 +634,11 @@ void RenderSystemImpl::OnRender() {
     if (!camera || !OpaqueSpritesCoverTheView(*camera))
         renderer_->Clear(camera ? camera->backgroundColor : Color::black());
     pendingWork_ = 0;
+    handedOver_ = false;
     // The rasteriser starts on the world while the lighting is queued, and on the
     // rest of the world while the interface is.
     auto submitEarly = [this] {
-        if (pendingWork_ < kMinSubmitWork) return;
-        renderer_->Submit();
-        pendingWork_ = 0;
+        if (pendingWork_ >= kMinSubmitWork) HandOver();
     };
     if (camera) DrawSprites(0, split, *camera);
     submitEarly();
