@@ -141,7 +141,9 @@ void BM_RenderFrame(benchmark::State& state) {
 
     // Blits are timed between the frames all through the run, so a machine that
     // speeds up or slows down moves both; the ratio is of the medians, which a
-    // stray slow frame or blit does not sway.
+    // stray slow frame or blit does not sway. Each time three blits go back to back
+    // and their median counts, as BM_FullScreenBlit times them: the first after a
+    // frame runs a few percent slower.
     std::vector<double> frames, blits;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -150,7 +152,7 @@ void BM_RenderFrame(benchmark::State& state) {
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         frames.push_back(seconds);
-        if (frames.size() % 4 == 1) blits.push_back(bench::MeasureBlit(*r, *full, kW, kH, 1));
+        if (frames.size() % 4 == 1) blits.push_back(bench::MeasureBlit(*r, *full, kW, kH, 3));
     }
     auto median = [](std::vector<double> v) {
         std::sort(v.begin(), v.end());
