@@ -1,11 +1,48 @@
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/core/Reflection.h"
 #include "platform/core/Transform.h"
 
 namespace engine {
+
+namespace {
+
+// Cuts a line's image down to the pixels with ink and one transparent pixel around
+// them (what filtering at the edge reads), giving where the cut starts; false when
+// the line has no ink. A line image is as tall as the font's whole line, and
+// everything outside the ink would only cost fill.
+bool CropToInk(TextImage& img, int& ox, int& oy) {
+    int x0 = img.width, y0 = img.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x)
+            if (img.rgba[(static_cast<size_t>(y) * img.width + x) * 4 + 3] != 0) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    if (x1 < 0) return false;
+    x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
+    x1 = std::min(img.width - 1, x1 + 1), y1 = std::min(img.height - 1, y1 + 1);
+    const int w = x1 - x0 + 1, h = y1 - y0 + 1;
+    if (w != img.width || h != img.height) {
+        std::vector<uint8_t> cut(static_cast<size_t>(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(&cut[static_cast<size_t>(y) * w * 4],
+                        &img.rgba[(static_cast<size_t>(y + y0) * img.width + x0) * 4],
+                        static_cast<size_t>(w) * 4);
+        img.rgba = std::move(cut);
+        img.width = w;
+        img.height = h;
+    }
+    ox = x0;
+    oy = y0;
+    return true;
+}
+
+}  // namespace
 
 DH_REGISTER_COMPONENT(Text, Graphic) {
     t.Field<&Text::text>("text");
@@ -73,8 +110,9 @@ void Text::Draw(Renderer& renderer, const UIDrawContext& ctx) {
         lineImages_.resize(layout_.lines.size());
         for (size_t i = 0; i < layout_.lines.size(); ++i) {
             TextImage img = RenderTextLine(layout_.lines[i], key_.pixelSize);
-            if (img.rgba.empty()) continue;
-            lineImages_[i] = renderer.atlas().Add(img.width, img.height, img.rgba.data());
+            LineImage& li = lineImages_[i];
+            if (!CropToInk(img, li.x, li.y)) continue;
+            li.slot = renderer.atlas().Add(img.width, img.height, img.rgba.data());
         }
         ++rasterCount_;
     }
@@ -97,7 +135,7 @@ void Text::Draw(Renderer& renderer, const UIDrawContext& ctx) {
 
     for (size_t i = 0; i < layout_.lines.size(); ++i) {
         const TextLine& line = layout_.lines[i];
-        const TextureAtlas::Slot* image = lineImages_[i].get();
+        const TextureAtlas::Slot* image = lineImages_[i].slot.get();
         if (!image) continue;
         const float lineTop = top + line.top / s;
         if (verticalOverflow == VerticalWrapMode::Truncate &&
@@ -107,8 +145,9 @@ void Text::Draw(Renderer& renderer, const UIDrawContext& ctx) {
         float x = r.x;
         if (col == 1) x = r.x + (r.w - lw) * 0.5f;
         if (col == 2) x = r.x + r.w - lw;
-        RectF q{x, lineTop, static_cast<float>(image->rect().w) / s,
-                static_cast<float>(line.imageHeight) / s};
+        RectF q{x + static_cast<float>(lineImages_[i].x) / s,
+                lineTop + static_cast<float>(lineImages_[i].y) / s, static_cast<float>(image->rect().w) / s,
+                static_cast<float>(image->rect().h) / s};
         if (snap) {
             const Vector3 p = t.TransformPoint({q.x, q.y, 0});
             q.x += (std::round(p.x) - p.x) / s;

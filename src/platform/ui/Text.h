@@ -77,7 +77,13 @@ private:
     std::shared_ptr<Font> defaultFont_;
     bool laidOut_ = false;
     float layoutScale_ = 1;  // screen pixels per canvas unit of layout_
-    std::vector<std::shared_ptr<TextureAtlas::Slot>> lineImages_;
+    // Each line's image, cut down to its ink (and a pixel around it), and where that
+    // part sits in the line.
+    struct LineImage {
+        std::shared_ptr<TextureAtlas::Slot> slot;
+        int x = 0, y = 0;
+    };
+    std::vector<LineImage> lineImages_;
     const Renderer* textureOwner_ = nullptr;
     uint64_t layoutCount_ = 0;
     uint64_t rasterCount_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -81,6 +82,30 @@ TEST_F(UiPixels, BoldTextPutsMoreInkOnTheScreen) {
     ui.Ink(0, 110, kW, 150, 40, &bold);
     EXPECT_GT(partly, regular * 105 / 100);
     EXPECT_GT(bold, partly * 110 / 100);
+}
+
+TEST_F(UiPixels, TextInkLandsWhereItsLineSaysItDoes) {
+    // Lines are stored cut down to their ink; the cut must not move the glyphs.
+    Label("Ag", "DejaVuSans", 20, 10, 10, 300, 40);
+    Label("      Ag", "DejaVuSans", 20, 10, 60, 300, 40);
+    Label(".", "DejaVuSans", 20, 10, 110, 300, 40);
+    ui.Render();
+    struct Box {
+        int left = kW, top = kH;
+    };
+    auto inkBox = [&](int y0) {
+        Box b;
+        for (int y = y0; y < y0 + 40; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (ui.Ink(x, y, x + 1, y + 1) > 0)
+                    b.left = std::min(b.left, x), b.top = std::min(b.top, y - y0);
+        return b;
+    };
+    const Box plain = inkBox(10), spaced = inkBox(60), dot = inkBox(110);
+    ASSERT_LT(plain.left, kW) << "no ink";
+    EXPECT_GT(spaced.left - plain.left, 20) << "leading spaces lost their room";
+    EXPECT_EQ(spaced.top, plain.top);
+    EXPECT_GT(dot.top, plain.top + 8) << "a full stop should sit on the baseline, below a capital's top";
 }
 
 TEST_F(UiPixels, LabelColourAlignmentAndStaticTextCostNothingPerFrame) {
