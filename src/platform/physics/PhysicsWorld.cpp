@@ -763,17 +763,7 @@ ContactPair& PhysicsWorld::Touch(ColliderProxy* x, ColliderProxy* y, bool trigge
     ContactPair& p = pairs_[it->second];
     if (p.seenStep != stepCount_ && p.trigger != trigger) {
         // Became a trigger (or stopped being one) while touching: end the old kind.
-        stepExits_.push_back({ContactPhase::Exit,
-                              p.trigger,
-                              p.a->collider,
-                              p.b->collider,
-                              p.a->attached ? p.a->attached->rb : nullptr,
-                              p.b->attached ? p.b->attached->rb : nullptr,
-                              key,
-                              p.id,
-                              {},
-                              {},
-                              {}});
+        stepExits_.push_back(ExitOf(p));
         p.trigger = trigger;
         p.id = nextPairId_++;
         isNew = true;
