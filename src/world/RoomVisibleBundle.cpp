@@ -1,0 +1,51 @@
+#include "world/RoomVisibleBundle.h"
+
+#include <algorithm>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Reflection.h"
+#include "world/RoomVisibleHandler.h"
+
+void RoomVisibleBundle::Start() {
+    allVisibles.clear();
+    for (auto* e : gameObject().GetComponentsInChildren<VisibleElement>(true)) allVisibles.emplace_back(e);
+    HideAll();
+}
+
+void RoomVisibleBundle::HideAll() {
+    for (auto& e : allVisibles)
+        if (auto* p = e.Get()) p->ControlVisiable(false, invisibleTime);
+}
+
+void RoomVisibleBundle::SetVisible(const std::vector<engine::Ref<VisibleElement>>& targetVisibles) {
+    for (auto& e : allVisibles) {
+        VisibleElement* p = e.Get();
+        if (!p) continue;
+        const bool visible = std::any_of(targetVisibles.begin(), targetVisibles.end(),
+                                         [p](const auto& t) { return t.Get() == p; });
+        p->ControlVisiable(visible, visible ? visibleTime : invisibleTime);
+    }
+}
+
+void RoomVisibleBundle::EnterRoom(RoomVisibleHandler* roomHandler) {
+    if (!roomHandler) return;
+    if (!nextVisibleRoom) SetVisible(roomHandler->GetVisibleElements());
+    nextVisibleRoom = roomHandler;
+}
+
+void RoomVisibleBundle::ExitRoom(RoomVisibleHandler* roomHandler) {
+    RoomVisibleHandler* current = nextVisibleRoom.Get();
+    if (!current) return;
+    if (current != roomHandler) {
+        SetVisible(current->GetVisibleElements());
+        return;
+    }
+    nextVisibleRoom = nullptr;
+    HideAll();
+}
+
+DH_REGISTER_COMPONENT(RoomVisibleBundle, engine::Component) {
+    using T = RoomVisibleBundle;
+    t.Field<&T::visibleTime>("visibleTime");
+    t.Field<&T::invisibleTime>("invisibleTime");
+}
