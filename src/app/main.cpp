@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Settings.h"
 #include "platform/core/World.h"
+#include "platform/input/InputScript.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ const engine::FlagInfo kAppFlags[] = {
     {"--system-memory", "MB", "report this much system memory instead of the machine's"},
     {"--language", "CODE", "report this system language (ko, en, ja, zh-TW, zh-CN, ...)"},
     {"--offline", "", "report no internet connection"},
+    {"--input-script", "FILE",
+     "play this input script (docs/input-scripts.md); headless without --frames, run until it ends"},
 };
 const bool kAppFlagsRegistered = [] {
     for (auto& f : kAppFlags) engine::FlagRegistrar(f.name, f.valueName, f.help);
@@ -74,6 +78,7 @@ int main(int argc, char** argv) {
     int frames = 60;
     bool framesGiven = false;
     std::string dataDir;
+    std::string inputScriptPath;
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -118,6 +123,8 @@ int main(int argc, char** argv) {
                 config.language = value;
             } else if (arg == "--offline") {
                 config.offline = true;
+            } else if (arg == "--input-script") {
+                inputScriptPath = value;
             } else {
                 config.extra[arg.substr(2)] = flag->valueName.empty() ? "1" : value;
             }
@@ -128,6 +135,17 @@ int main(int argc, char** argv) {
     }
     if (framesGiven) config.extra["frames"] = std::to_string(frames);
     config.dataDir = dataDir.empty() ? engine::Settings::DefaultDirectory() : dataDir;
+
+    // A script that does not read stops the run before anything is loaded or stored.
+    std::optional<engine::InputScript> inputScript;
+    if (!inputScriptPath.empty()) {
+        try {
+            inputScript = engine::InputScript::Load(inputScriptPath);
+        } catch (const engine::InputScriptError& e) {
+            std::fprintf(stderr, "duskhouse: %s\n", e.what());
+            return 2;
+        }
+    }
 
     engine::World world(config);
     if (scene.empty()) {
@@ -147,8 +165,23 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (config.headless && inputScript && !framesGiven) {
+        try {
+            engine::RunInputScript(world, *inputScript);
+        } catch (const engine::InputScriptError& e) {
+            std::fprintf(stderr, "duskhouse: %s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
+    std::optional<engine::InputScriptPlayer> player;
+    if (inputScript) player.emplace(world, std::move(*inputScript));
+
     if (config.headless) {
-        for (int i = 0; i < frames && !world.quitRequested(); ++i) world.Frame();
+        for (int i = 0; i < frames && !world.quitRequested(); ++i) {
+            if (player) player->BeforeFrame();
+            world.Frame();
+        }
         return 0;
     }
 
@@ -158,6 +191,7 @@ int main(int argc, char** argv) {
         auto now = Clock::now();
         double dt = std::chrono::duration<double>(now - last).count();
         last = now;
+        if (player) player->BeforeFrame();
         world.Frame(dt);
         int fps = world.time().targetFrameRate;
         if (fps > 0) {

@@ -50,6 +50,7 @@ struct PadBinding {
     SDL_GameControllerButton button;
     Key key;
 };
+// In PadButton order.
 constexpr std::array<PadBinding, 8> kPad = {{
     {SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},
     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down},
@@ -63,10 +64,12 @@ constexpr std::array<PadBinding, 8> kPad = {{
 constexpr uint32_t kPadBitBase = static_cast<uint32_t>(kKeyboard.size());
 constexpr uint32_t kScriptBit = 1u << 31;
 static_assert(kKeyboard.size() + kPad.size() < 31);
+static_assert(kPad.size() == static_cast<size_t>(PadButton::Count));
 
 struct ScriptItem {
     enum class Kind { Key, Pointer, Stick, Window, Pad } kind;
     Key key = Key::Up;
+    uint32_t bit = kScriptBit;  // the source holding the key
     bool flag = false;
     PointerSample pointer;
     Vector2 stick;
@@ -187,7 +190,7 @@ private:
         for (const auto& item : s.applying) {
             switch (item.kind) {
                 case ScriptItem::Kind::Key:
-                    SetHeld(item.key, kScriptBit, item.flag);
+                    SetHeld(item.key, item.bit, item.flag);
                     break;
                 case ScriptItem::Kind::Pointer:
                     s.pointers.push_back(item.pointer);
@@ -447,6 +450,15 @@ void RemoveWindowListener(int id) {
 void ScriptKey(Key key, bool down) {
     ScriptItem item{ScriptItem::Kind::Key};
     item.key = key;
+    item.flag = down;
+    S().script.push_back(item);
+}
+void ScriptPadButton(PadButton button, bool down) {
+    const size_t i = static_cast<size_t>(button);
+    if (i >= kPad.size()) return;
+    ScriptItem item{ScriptItem::Kind::Key};
+    item.key = kPad[i].key;
+    item.bit = 1u << (kPadBitBase + i);
     item.flag = down;
     S().script.push_back(item);
 }

@@ -28,6 +28,9 @@ enum class Key : uint32_t {
     Count
 };
 
+// Gamepad buttons the game maps to keys (A and Start: Enter; B and Back: Escape).
+enum class PadButton : uint32_t { DPadUp, DPadDown, DPadLeft, DPadRight, A, Start, B, Back, Count };
+
 enum class PointerPhase : uint32_t { Press, Drag, Release };
 
 // One pointer happening this frame, in screen pixels (origin top-left).
@@ -63,6 +66,8 @@ void RemoveWindowListener(int id);
 // --- scripted input (headless runs and tests) -------------------------------------
 // Takes effect in the next input stage.
 void ScriptKey(Key key, bool down);
+// A gamepad button, held the way a real pad holds it (its own source of the key).
+void ScriptPadButton(PadButton button, bool down);
 void ScriptPointer(PointerSample sample);
 void ScriptStick(Vector2 stick);
 void ScriptWindowEvent(WindowEvent event);
