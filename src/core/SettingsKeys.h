@@ -16,6 +16,7 @@
 // | PermissionSaveData       | string | empty                   | the permission notice       |
 // | volumeBGM                | float  | 1.0                     | sound manager               |
 // | volumeSFX                | float  | 1.0                     | sound manager               |
+// | isActiveCaption          | bool   | false (captions off)    | the settings popup          |
 
 #include <array>
 #include <string>
@@ -34,12 +35,13 @@ inline constexpr const char* Language = "Language";
 inline constexpr const char* PermissionSaveData = "PermissionSaveData";
 inline constexpr const char* volumeBGM = "volumeBGM";
 inline constexpr const char* volumeSFX = "volumeSFX";
+inline constexpr const char* isActiveCaption = "isActiveCaption";
 
 // Every key above, for wiping all saved data.
-inline constexpr std::array<const char*, 11> All = {
+inline constexpr std::array<const char*, 12> All = {
     gameCount,  allRetryCount,          isPurchasNoAds, isActiveShadow,     isClear,
     installVer, isCompletedRateUsPopUp, Language,       PermissionSaveData, volumeBGM,
-    volumeSFX,
+    volumeSFX,  isActiveCaption,
 };
 }  // namespace SettingsKeys
 

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/EventLibrary.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/AudioTestUtil.h"
+#include "platform/core/World.h"
+#include "platform/render/Camera.h"
+#include "platform/ui/Text.h"
+#include "ui/CaptionPanel.h"
+#include "ui/LocalizationManager.h"
+#include "ui/SoundCaption.h"
+
+namespace {
+
+using engine::Vector3;
+
+TEST(Captions, TheMarkerShowsTheSideASoundComesFrom) {
+    struct Case {
+        Vector3 emitter;
+        CaptionDirection expected;
+    };
+    const Case cases[] = {
+        {{0.5f, 0.5f, 0}, CaptionDirection::Around}, {{-4, 0, 0}, CaptionDirection::Left},
+        {{4, 1, 0}, CaptionDirection::Right},        {{0, 5, 0}, CaptionDirection::Up},
+        {{-1, -5, 0}, CaptionDirection::Down},       {{-3, 3.5f, 0}, CaptionDirection::Left},
+    };
+    for (auto& c : cases) EXPECT_EQ(DirectionOf({0, 0, 0}, c.emitter, 1.5f), c.expected) << c.emitter.x;
+    EXPECT_EQ(CaptionPanel::Decorate("숨소리", CaptionDirection::Left), "◀  숨소리");
+    EXPECT_EQ(CaptionPanel::Decorate("숨소리", CaptionDirection::Around), "숨소리");
+}
+
+struct CaptionWorld {
+    CaptionWorld() {
+        engine::EngineConfig c;
+        c.language = "en";
+        world = std::make_unique<engine::World>(c);
+        world->AddSystem(std::make_unique<engine::AudioSystem>(*world, engine::AudioOutput::Null));
+        auto* managers = world->CreateObject("Managers");
+        managers->AddComponent<KestrelLibrary::EventSystem::EventManager>();
+        world->BeginConstruction();
+        auto* loc = managers->AddComponent<LocalizationManager>();
+        loc->LoadSheetText(
+            R"([{"key": "숨", "kr": "숨소리", "en": "Breathing", "jp": "息", "tw": "呼吸", "cn": "呼吸"}])",
+            "test");
+        world->EndConstruction();
+        world->ActivateBuilt(managers);
+        world->CreateObject("Camera")->AddComponent<engine::Camera>();
+        auto* hud = world->CreateObject("Captions");
+        line = hud->AddComponent<engine::Text>();
+        world->BeginConstruction();
+        panel = hud->AddComponent<CaptionPanel>();
+        panel->lines.push_back(engine::Ref<engine::Text>(line));
+        world->EndConstruction();
+        world->ActivateBuilt(hud);
+        auto* ghost = world->CreateObject("Ghost");
+        ghost->transform().SetPosition({-5, 0, 0});
+        source = ghost->AddComponent<engine::AudioSource>();
+        source->playOnAwake = false;
+        source->spatialBlend = 1;
+        source->clip = engine::Asset<engine::AudioClip>(audiotest::Tone("Breath", 0.5), "Breath");
+        ghost->AddComponent<SoundCaption>()->captionKey = "숨";
+        world->Frame();
+    }
+    std::unique_ptr<engine::World> world;
+    engine::Text* line = nullptr;
+    CaptionPanel* panel = nullptr;
+    engine::AudioSource* source = nullptr;
+};
+
+TEST(Captions, ALineShowsWhileTheSoundPlaysAndCaptionsAreOn) {
+    CaptionWorld w;
+    w.source->Play();
+    w.world->Frame();
+    EXPECT_EQ(w.line->text, "") << "captions start off";
+    CaptionPanel::SetCaptionsOn(true);
+    w.world->Frame();
+    EXPECT_EQ(w.line->text, "◀  Breathing");
+    // The sound ends after 0.5 s; the line stays for the hold second, then goes.
+    for (int i = 0; i < 60; ++i) w.world->Frame();
+    EXPECT_FALSE(w.source->isPlaying());
+    EXPECT_EQ(w.line->text, "◀  Breathing");
+    for (int i = 0; i < 40; ++i) w.world->Frame();
+    EXPECT_EQ(w.line->text, "");
+    // Turned off while playing: the line goes at once.
+    w.source->Play();
+    w.world->Frame();
+    EXPECT_NE(w.line->text, "");
+    CaptionPanel::SetCaptionsOn(false);
+    w.world->Frame();
+    EXPECT_EQ(w.line->text, "");
+}
+
+}  // namespace
