@@ -3,6 +3,7 @@
 // headless).
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,29 +19,62 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Settings.h"
 #include "platform/core/World.h"
+#include "platform/device/Device.h"
 #include "platform/input/InputScript.h"
+#include "platform/render/RenderSystem.h"
 
 namespace {
 
-const engine::FlagInfo kAppFlags[] = {
-    {"--help", "", "print this list and exit"},
-    {"--headless", "", "no window and null audio; runs --frames frames at a fixed frame time, then exits"},
-    {"--frames", "N", "number of frames to run headless (default 60)"},
-    {"--scene", "NAME", "first scene: a scene name (assets/scenes/NAME.json) or a path to a scene file"},
-    {"--data-dir", "DIR",
-     "where stored settings live (default $XDG_DATA_HOME/duskhouse or ~/.local/share/duskhouse)"},
-    {"--assets", "DIR", "source asset folder (scenes, templates, data)"},
-    {"--generated-assets", "DIR", "build-time asset folder (textures, sounds)"},
-    {"--seed", "N", "seed of the random source (default 12345)"},
-    {"--mobile", "", "behave as a phone (simulated phone services)"},
-    {"--system-memory", "MB", "report this much system memory instead of the machine's"},
-    {"--language", "CODE", "report this system language (ko, en, ja, zh-TW, zh-CN, ...)"},
-    {"--offline", "", "report no internet connection"},
-    {"--input-script", "FILE",
-     "play this input script (docs/input-scripts.md); headless without --frames, run until it ends"},
-};
+using namespace engine::flagcheck;
+
+// Where the whole numbers of the flags may go: a day of frames at 60 fps at the most,
+// a seed of 64 bits, memory up to 16 TB.
+constexpr int64_t kMaxFrames = 60LL * 60 * 60 * 24;
+constexpr int64_t kMaxMemoryMB = 16LL * 1024 * 1024;
+
+engine::FlagCheck LocaleCheck() {
+    return {"a language code such as ko, en, ja, zh-TW or zh-CN (any locale: zh-Hant, ko_KR, ...)",
+            [](const std::string& s) { return engine::Device::IsKnownLocale(s); }};
+}
+
+engine::FlagCheck SeedCheck() {
+    return {"a whole number from 0 to 18446744073709551615", [](const std::string& s) {
+                uint64_t v = 0;
+                auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+                return !s.empty() && ec == std::errc() && p == s.data() + s.size();
+            }};
+}
+
+const std::vector<engine::FlagInfo>& AppFlags() {
+    static const std::vector<engine::FlagInfo> flags = {
+        {"--help", "", "print this list and exit", {}},
+        {"--headless",
+         "",
+         "no window and null audio; runs --frames frames at a fixed frame time, then exits",
+         {}},
+        {"--frames", "N", "number of frames to run, then exit (headless default 60; windowed: until quit)",
+         Integer(0, kMaxFrames)},
+        {"--scene", "NAME", "first scene: a scene name (assets/scenes/NAME.json) or a path to a scene file",
+         NonEmpty("a scene name or a scene file")},
+        {"--data-dir", "DIR",
+         "where stored settings live (default $XDG_DATA_HOME/duskhouse or ~/.local/share/duskhouse)",
+         NonEmpty("a folder")},
+        {"--assets", "DIR", "source asset folder (scenes, templates, data)", NonEmpty("a folder")},
+        {"--generated-assets", "DIR", "build-time asset folder (textures, sounds)", NonEmpty("a folder")},
+        {"--seed", "N", "seed of the random source (default 12345)", SeedCheck()},
+        {"--mobile", "", "behave as a phone (simulated phone services)", {}},
+        {"--system-memory", "MB", "report this much system memory instead of the machine's",
+         Integer(1, kMaxMemoryMB)},
+        {"--language", "CODE", "report this system language (ko, en, ja, zh-TW, zh-CN, ...)", LocaleCheck()},
+        {"--offline", "", "report no internet connection", {}},
+        {"--input-script", "FILE",
+         "play this input script (docs/input-scripts.md); headless without --frames, run until it ends",
+         NonEmpty("a script file")},
+    };
+    return flags;
+}
 const bool kAppFlagsRegistered = [] {
-    for (auto& f : kAppFlags) engine::FlagRegistrar(f.name, f.valueName, f.help);
+    for (auto& f : AppFlags()) engine::FlagRegistrar(f.name, f.valueName, f.help, f.check);
     return true;
 }();
 
@@ -49,7 +83,7 @@ void PrintHelp() {
     // The app's own flags first, then the facilities' in name order.
     auto flags = engine::RegisteredFlags();
     auto isApp = [](const engine::FlagInfo& f) {
-        for (auto& a : kAppFlags)
+        for (auto& a : AppFlags())
             if (a.name == f.name) return true;
         return false;
     };
@@ -59,14 +93,41 @@ void PrintHelp() {
     });
     for (auto& f : flags) {
         std::string left = f.name + (f.valueName.empty() ? "" : " " + f.valueName);
-        std::printf("  %-28s %s\n", left.c_str(), f.help.c_str());
+        std::string help = f.help;
+        if (!f.check.accepted.empty()) help += " [" + f.check.accepted + "]";
+        std::printf("  %-28s %s\n", left.c_str(), help.c_str());
     }
 }
 
-const engine::FlagInfo* FindFlag(const std::string& name) {
-    for (auto& f : engine::RegisteredFlags())
-        if (f.name == name) return &f;
-    return nullptr;
+// The frame loop of a window: real frame times, until the player quits or, with
+// `frames` >= 0, after that many frames.
+void RunWindowed(engine::World& world, int frames, engine::InputScriptPlayer* player) {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    for (int n = 0; !world.quitRequested() && (frames < 0 || n < frames); ++n) {
+        auto now = Clock::now();
+        double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (player) player->BeforeFrame();
+        world.Frame(dt);
+        int fps = world.time().targetFrameRate;
+        if (fps > 0) {
+            // vsync usually paces us; this caps the rate where it does not.
+            auto next =
+                now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            if (Clock::now() < next) std::this_thread::sleep_until(next);
+        }
+    }
+}
+
+// A run whose requested output was not produced fails, with one line.
+int FinishRun(engine::World& world) {
+    auto* render = world.GetSystem<engine::RenderSystem>();
+    if (render && !render->FinishRequestedOutput()) {
+        std::fprintf(stderr, "duskhouse: the screenshot was not written (see the log above)\n");
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -82,7 +143,7 @@ int main(int argc, char** argv) {
 
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        const engine::FlagInfo* flag = FindFlag(arg);
+        const engine::FlagInfo* flag = engine::FindFlag(arg);
         if (!flag) {
             std::fprintf(stderr, "duskhouse: unknown flag '%s' (see --help)\n", arg.c_str());
             return 2;
@@ -95,7 +156,13 @@ int main(int argc, char** argv) {
                 return 2;
             }
             value = argv[++i];
+            if (auto error = engine::CheckFlagValue(*flag, value)) {
+                std::fprintf(stderr, "duskhouse: %s\n", error->c_str());
+                return 2;
+            }
         }
+        // The values have passed their checks; a conversion that still fails is a
+        // check that is too loose, reported the same way.
         try {
             if (arg == "--help") {
                 PrintHelp();
@@ -103,7 +170,7 @@ int main(int argc, char** argv) {
             } else if (arg == "--headless") {
                 config.headless = true;
             } else if (arg == "--frames") {
-                frames = std::stoi(value);
+                frames = static_cast<int>(*engine::ParseWholeNumber(value));
                 framesGiven = true;
             } else if (arg == "--scene") {
                 scene = value;
@@ -118,7 +185,7 @@ int main(int argc, char** argv) {
             } else if (arg == "--mobile") {
                 config.mobile = true;
             } else if (arg == "--system-memory") {
-                config.systemMemoryMB = std::stoi(value);
+                config.systemMemoryMB = static_cast<int>(*engine::ParseWholeNumber(value));
             } else if (arg == "--language") {
                 config.language = value;
             } else if (arg == "--offline") {
@@ -129,7 +196,7 @@ int main(int argc, char** argv) {
                 config.extra[arg.substr(2)] = flag->valueName.empty() ? "1" : value;
             }
         } catch (const std::exception&) {
-            std::fprintf(stderr, "duskhouse: bad value '%s' for %s\n", value.c_str(), arg.c_str());
+            std::fprintf(stderr, "duskhouse: %s: '%s' is not accepted\n", arg.c_str(), value.c_str());
             return 2;
         }
     }
@@ -172,7 +239,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "duskhouse: %s\n", e.what());
             return 1;
         }
-        return 0;
+        return FinishRun(world);
     }
     std::optional<engine::InputScriptPlayer> player;
     if (inputScript) player.emplace(world, std::move(*inputScript));
@@ -182,24 +249,8 @@ int main(int argc, char** argv) {
             if (player) player->BeforeFrame();
             world.Frame();
         }
-        return 0;
+    } else {
+        RunWindowed(world, framesGiven ? frames : -1, player ? &*player : nullptr);
     }
-
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    while (!world.quitRequested()) {
-        auto now = Clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        if (player) player->BeforeFrame();
-        world.Frame(dt);
-        int fps = world.time().targetFrameRate;
-        if (fps > 0) {
-            // vsync usually paces us; this caps the rate where it does not.
-            auto next =
-                now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-            if (Clock::now() < next) std::this_thread::sleep_until(next);
-        }
-    }
-    return 0;
+    return FinishRun(world);
 }

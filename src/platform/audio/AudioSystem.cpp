@@ -44,7 +44,8 @@ uint64_t NextSerial() {
 
 const FlagRegistrar kAudioFlag{"--audio", "OUTPUT",
                                "audio output: device (the sound card), null (silent) or loopback "
-                               "(mixed in memory); default: device, null when headless"};
+                               "(mixed in memory); default: device, null when headless",
+                               flagcheck::OneOf({"device", "null", "loopback"})};
 
 const SystemRegistrar kAudioSystem{"audio", 500,
                                    [](World& w, const EngineConfig& c) { return CreateAudioSystem(w, c); }};

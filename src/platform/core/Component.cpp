@@ -81,4 +81,19 @@ bool Component::IsInvoking(std::string_view op) const {
     return owner_->world().IsInvoking(this, op);
 }
 
+const char* HookName(Hook hook) {
+    static constexpr const char* kNames[] = {"Awake",           "OnEnable",          "Start",
+                                             "Update",          "LateUpdate",        "OnDisable",
+                                             "OnDestroy",       "a trigger contact", "a collision contact",
+                                             "a pointer event", "a delayed call"};
+    return kNames[static_cast<uint32_t>(hook)];
+}
+
+void ReportHookFailure(Component& c, Hook hook, const char* what) {
+    const uint32_t bit = 1u << static_cast<uint32_t>(hook);
+    if (c.failedHooks_ & bit) return;
+    c.failedHooks_ |= bit;
+    Log::Error(c.gameObject().Path() + ": " + c.GetType().name + ": " + HookName(hook) + " failed: " + what);
+}
+
 }  // namespace engine

@@ -2,6 +2,8 @@
 // Base of every behaviour. The hooks run in the engine's documented order
 // (see World.h); override the ones you need.
 
+#include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -25,6 +27,21 @@ struct PointerEvent {
     Vector2 position;   // screen pixels
     Vector2 pressPosition;
     Vector2 delta;
+};
+
+// The engine's hook boundaries, for the log line of a hook that threw.
+enum class Hook : uint32_t {
+    Awake,
+    OnEnable,
+    Start,
+    Update,
+    LateUpdate,
+    OnDisable,
+    OnDestroy,
+    Trigger,
+    Collision,
+    Pointer,
+    DelayedCall
 };
 
 class Component : public Object {
@@ -113,7 +130,29 @@ private:
     bool noLateUpdate_ = false;  // LateUpdate not overridden
     int updateSlot_ = -1;
     int lateSlot_ = -1;
+    uint32_t failedHooks_ = 0;  // hooks whose exception has been logged (bit per Hook)
+
+    friend void ReportHookFailure(Component& c, Hook hook, const char* what);
 };
+
+const char* HookName(Hook hook);
+
+// Logs that `hook` of `c` threw: once per component and hook, with the object's path,
+// the component's type and the message.
+void ReportHookFailure(Component& c, Hook hook, const char* what);
+
+// Runs one hook of `c`. Failures are not raised to the player: an exception ends
+// only this call, is logged, and the frame goes on.
+template <class F>
+inline void GuardHook(Component& c, Hook hook, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        ReportHookFailure(c, hook, e.what());
+    } catch (...) {
+        ReportHookFailure(c, hook, "an exception that is not a std::exception");
+    }
+}
 
 }  // namespace engine
 

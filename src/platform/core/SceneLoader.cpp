@@ -1,7 +1,11 @@
 #include "platform/core/SceneLoader.h"
 
 #include <simdjson.h>
+
+#include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -21,11 +25,25 @@ namespace {
 // syntax error for the message.
 using El = simdjson::dom::element;
 using ET = simdjson::dom::element_type;
+// Every number the loader reads ends in a float or a 32-bit integer: a number that
+// does not fit is refused like a value of the wrong kind, never wrapped or made infinite.
 inline bool IsNum(El v) {
-    return v.type() == ET::INT64 || v.type() == ET::UINT64 || v.type() == ET::DOUBLE;
+    switch (v.type()) {
+        case ET::INT64:
+        case ET::UINT64:
+            return true;
+        case ET::DOUBLE:
+            return std::fabs(double(v)) <= std::numeric_limits<float>::max();
+        default:
+            return false;
+    }
 }
 inline bool IsInt(El v) {
-    return v.type() == ET::INT64 || v.type() == ET::UINT64;
+    if (v.type() == ET::INT64) {
+        const int64_t n = int64_t(v);
+        return n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max();
+    }
+    return v.type() == ET::UINT64 && uint64_t(v) <= uint64_t(std::numeric_limits<int32_t>::max());
 }
 inline bool IsStr(El v) {
     return v.type() == ET::STRING;
@@ -103,21 +121,25 @@ std::shared_ptr<SceneData> SceneData::FromText(std::string_view text, std::strin
         try {
             auto located = nlohmann::json::parse(text);  // throws with the position
             (void)located;
-        } catch (const nlohmann::json::parse_error& e) {
+        } catch (const nlohmann::json::exception& e) {
+            // A syntax error or a number that does not fit (1e400) alike.
             where = e.what();
         }
-        throw SceneDataError(m.origin + ": -: -: not valid JSON (" + where + ")");
+        throw SceneDataError(m.origin + ": not valid JSON (" + where + ")");
     }
     auto objs = Find(m.doc, "objects");
     if (!objs || !IsArr(*objs))
-        throw SceneDataError(m.origin + ": -: objects: expected an \"objects\" array at the top");
+        throw SceneDataError(m.origin + ": objects: expected an \"objects\" array at the top");
     m.objects = *objs;
     return d;
 }
 
 std::shared_ptr<SceneData> SceneData::FromFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw SceneDataError(path + ": is a folder, not a scene file");
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneDataError(path + ": -: -: cannot open the file");
+    if (!in) throw SceneDataError(path + ": cannot open the file");
     std::stringstream buf;
     buf << in.rdbuf();
     return FromText(buf.str(), path);
@@ -176,8 +198,11 @@ public:
 
     [[noreturn]] void Fail(const Context& ctx, const std::string& path, const std::string& field,
                            const std::string& what) {
-        throw SceneDataError(ctx.data->origin() + ": " + (path.empty() ? "-" : path) + ": " +
-                             (field.empty() ? "-" : field) + ": " + what);
+        // "file: object: field: what", leaving out the parts there are none of.
+        std::string line = ctx.data->origin() + ": ";
+        if (!path.empty()) line += path + ": ";
+        if (!field.empty()) line += field + ": ";
+        throw SceneDataError(line + what);
     }
     [[noreturn]] void Fail(const Context& ctx, const std::string& path, const Label& field,
                            const std::string& what) {
@@ -410,11 +435,12 @@ public:
                 break;
             case FieldKind::Int:
             case FieldKind::Enum:
-                if (!IsInt(v)) Fail(ctx, objPath, field, "expected an integer");
+                if (!IsInt(v))
+                    Fail(ctx, objPath, field, "expected an integer from -2147483648 to 2147483647");
                 *static_cast<int32_t*>(addr) = static_cast<int32_t>(Int(v));
                 break;
             case FieldKind::Float:
-                if (!IsNum(v)) Fail(ctx, objPath, field, "expected a number");
+                if (!IsNum(v)) Fail(ctx, objPath, field, "expected a number that fits a float");
                 *static_cast<float*>(addr) = Flt(v);
                 break;
             case FieldKind::String:
@@ -599,10 +625,15 @@ void BuildScene(World& world, const SceneData& data, SceneRecord* scene) {
         for (El d : data.impl().objects.get_array())
             tops.push_back(b.BuildObject(d, nullptr, ctx, "", nullptr, "", 0));
         b.FillFields();
-    } catch (...) {
+    } catch (const SceneDataError&) {
         world.EndConstruction();
         b.Discard();
         throw;
+    } catch (const std::exception& e) {
+        // Nothing but the loader's own one line leaves the loader.
+        world.EndConstruction();
+        b.Discard();
+        throw SceneDataError(data.origin() + ": " + e.what());
     }
     world.EndConstruction();
     if (scene && scene != &world.activeScene()) {
@@ -634,11 +665,12 @@ GameObject* Instantiate(World& world, const Template& tmpl, GameObject* parent) 
         // Built at the root so a failure can discard it; re-parented below.
         root = b.BuildObject(At(objs, 0), nullptr, ctx, "", nullptr, "", 0);
         b.FillFields();
-    } catch (const SceneDataError& e) {
+    } catch (const std::exception& e) {
         world.EndConstruction();
         b.Discard();
         // A running game never crashes on data.
-        Log::Error(e.what());
+        Log::Error(dynamic_cast<const SceneDataError*>(&e) ? std::string(e.what())
+                                                           : tmpl.data().origin() + ": " + e.what());
         return nullptr;
     }
     if (parent) {

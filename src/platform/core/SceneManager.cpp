@@ -31,7 +31,7 @@ void SceneManager::LoadScene(const std::string& nameOrPath) {
 
 void SceneManager::LoadSceneNow(const std::string& nameOrPath) {
     std::string path = ResolvePath(nameOrPath);
-    if (path.empty()) throw SceneDataError(nameOrPath + ": -: -: no such scene");
+    if (path.empty()) throw SceneDataError(nameOrPath + ": no such scene");
     auto data = SceneData::FromFile(path);
     fs::path fp(path);
     SwitchTo(fp.stem().string(), path, *data);
@@ -54,7 +54,7 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(const std::string& nameO
     op->path_ = ResolvePath(nameOrPath);
     async_ = op;
     if (op->path_.empty()) {
-        op->error_ = nameOrPath + ": -: -: no such scene";
+        op->error_ = nameOrPath + ": no such scene";
         Log::Error("Cannot load scene " + op->error_);
         op->parsed_ = true;
         return op;

@@ -1,11 +1,15 @@
 #include "platform/core/Settings.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -20,7 +24,31 @@ namespace engine {
 
 namespace {
 constexpr const char* kFileName = "settings.json";
+
+// An entry {"i": int} / {"f": float} / {"s": string}, or nothing when it is none of
+// them or its number does not fit its type.
+std::optional<std::variant<int, float, std::string>> ReadEntry(const nlohmann::json& v) {
+    if (!v.is_object() || v.size() != 1) return std::nullopt;
+    if (auto i = v.find("i"); i != v.end()) {
+        if (i->is_number_unsigned() && i->get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max()))
+            return i->get<int>();
+        if (i->is_number_integer() && !i->is_number_unsigned()) {
+            const int64_t n = i->get<int64_t>();
+            if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
+                return static_cast<int>(n);
+        }
+        return std::nullopt;
+    }
+    if (auto f = v.find("f"); f != v.end()) {
+        if (!f->is_number()) return std::nullopt;
+        const double d = f->get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return std::nullopt;
+        return static_cast<float>(d);
+    }
+    if (auto s = v.find("s"); s != v.end() && s->is_string()) return s->get<std::string>();
+    return std::nullopt;
 }
+}  // namespace
 
 std::string Settings::DefaultDirectory() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
@@ -60,17 +88,13 @@ void Settings::Load() {
         if (!j.is_object() || !j.contains("values") || !j["values"].is_object())
             throw std::runtime_error("no \"values\" object");
         std::map<std::string, Value> loaded;
+        // One bad entry costs only its own key: it reads as that key's default.
         for (auto& [key, v] : j["values"].items()) {
-            if (!v.is_object() || v.size() != 1)
-                throw std::runtime_error("bad entry for key \"" + key + "\"");
-            if (v.contains("i") && v["i"].is_number_integer())
-                loaded[key] = v["i"].get<int>();
-            else if (v.contains("f") && v["f"].is_number())
-                loaded[key] = v["f"].get<float>();
-            else if (v.contains("s") && v["s"].is_string())
-                loaded[key] = v["s"].get<std::string>();
+            if (auto value = ReadEntry(v))
+                loaded[key] = std::move(*value);
             else
-                throw std::runtime_error("bad entry for key \"" + key + "\"");
+                Log::Warning("Stored settings file " + path_ + ": the entry for key \"" + key +
+                             "\" is not a usable value (" + v.dump() + "); that key reads as its default");
         }
         values_ = std::move(loaded);
         return;
@@ -82,13 +106,22 @@ void Settings::Load() {
     for (int n = 1; fs::exists(aside, ec); ++n)
         aside = path_ + ".damaged-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
     fs::rename(path_, aside, ec);
+    values_.clear();
+    if (ec) {
+        // It could not be set aside: keep it as it is and never write over it.
+        writable_ = false;
+        Log::Error("Stored settings file " + path_ + " is damaged (" + problem +
+                   ") and could not be moved aside (" + ec.message() +
+                   "); it is left untouched, the game starts on defaults and keeps changes in memory");
+        return;
+    }
     Log::Error("Stored settings file " + path_ + " is damaged (" + problem + "); moved it to " + aside +
                " and started on defaults");
-    values_.clear();
 }
 
 bool Settings::Save() {
     if (path_.empty()) return true;
+    if (!writable_) return false;
     nlohmann::json values = nlohmann::json::object();
     for (auto& [k, v] : values_) {
         if (auto* i = std::get_if<int>(&v))
@@ -155,6 +188,12 @@ void Settings::SetInt(const std::string& key, int value) {
     Save();
 }
 void Settings::SetFloat(const std::string& key, float value) {
+    // JSON has no infinities: such a value would come back as a damaged entry.
+    if (!std::isfinite(value)) {
+        Log::Warning("Stored settings: refused a value that is not a finite number for key \"" + key +
+                     "\"; the stored value is kept");
+        return;
+    }
     values_[key] = value;
     Save();
 }

@@ -2,7 +2,9 @@
 // Stored settings: integers, floats and strings by key in one JSON file under the
 // user's data directory. Every write replaces the file atomically (write a
 // temporary, flush, rename); a damaged file is moved aside and reported, and the
-// game starts on defaults. A key holds one type: reading it as another gives the default.
+// game starts on defaults. A single unusable entry reads as its key's default and the
+// rest of the file is kept. A key holds one type: reading it as another gives the default.
+// Non-finite floats are refused, so what is written always reads back.
 
 #include <map>
 #include <string>
@@ -38,6 +40,7 @@ private:
     std::string dir_;
     std::string path_;
     std::map<std::string, Value> values_;
+    bool writable_ = true;  // false: a damaged file that could not be set aside stays as it is
 };
 
 // The current world's store.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 
 namespace engine {
@@ -429,7 +430,13 @@ void TweenManager::Step(float scaledDt, float unscaledDt) {
     for (size_t i = 0; i < n; ++i) {
         // Hold a reference: a completion callback may kill or add tweens.
         TweenPtr t = tweens_[i];
-        t->Step(scaledDt, unscaledDt);
+        try {
+            t->Step(scaledDt, unscaledDt);
+        } catch (const std::exception& e) {
+            // A failing callback ends its own tween only.
+            t->Kill(false);
+            Log::Once("tween-failed", LogLevel::Error, std::string("A tween's callback failed: ") + e.what());
+        }
     }
     stepping_ = false;
     std::erase_if(tweens_, [](const TweenPtr& t) { return !t->IsActive(); });

@@ -124,7 +124,7 @@ void World::RunStarts() {
         c->startQueued_ = false;
         if (c->started_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
-        c->Start();
+        GuardHook(*c, Hook::Start, [c] { c->Start(); });
         if (c->isActiveAndEnabled() && c->enabledCalled_) AddToUpdateLists(c);
     }
 }
@@ -137,7 +137,10 @@ void World::RunUpdateList(std::vector<Component*>& list, bool late) {
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (!c) continue;
-        late ? c->LateUpdate() : c->Update();
+        if (late)
+            GuardHook(*c, Hook::LateUpdate, [c] { c->LateUpdate(); });
+        else
+            GuardHook(*c, Hook::Update, [c] { c->Update(); });
         int& slot = late ? c->lateSlot_ : c->updateSlot_;
         if ((late ? c->noLateUpdate_ : c->noUpdate_) && slot >= 0) {
             list[static_cast<size_t>(slot)] = nullptr;
@@ -199,7 +202,7 @@ void World::RunInvokes() {
         } else {
             invokes_[i].cancelled = true;
         }
-        op->invoke(c, CallArg{});
+        GuardHook(*c, Hook::DelayedCall, [&] { op->invoke(c, CallArg{}); });
     }
     std::erase_if(invokes_, [](const InvokeEntry& e) { return e.cancelled; });
 }
@@ -264,7 +267,7 @@ void World::OnComponentAttached(Component* c) {
     GameObject* o = c->owner_;
     if (!o->activeInHierarchy_ || o->destroyPending_) return;
     c->awoken_ = true;
-    c->Awake();
+    GuardHook(*c, Hook::Awake, [c] { c->Awake(); });
     if (c->destroyPending_ || !c->IsAlive()) return;
     if (c->enabled_ && o->activeInHierarchy_) EnableComponent(c);
 }
@@ -272,7 +275,7 @@ void World::OnComponentAttached(Component* c) {
 void World::EnableComponent(Component* c) {
     if (c->enabledCalled_) return;
     c->enabledCalled_ = true;
-    c->OnEnable();
+    GuardHook(*c, Hook::OnEnable, [c] { c->OnEnable(); });
     if (!c->enabledCalled_ || c->destroyPending_) return;
     if (!c->started_) {
         if (!c->startQueued_) {
@@ -288,7 +291,7 @@ void World::DisableComponent(Component* c) {
     if (!c->enabledCalled_) return;
     c->enabledCalled_ = false;
     RemoveFromUpdateLists(c);
-    c->OnDisable();
+    GuardHook(*c, Hook::OnDisable, [c] { c->OnDisable(); });
 }
 
 void World::ComponentEnabledChanged(Component* c) {
@@ -310,7 +313,7 @@ void World::RunActivation(GameObject* root) {
         if (!root->activeInHierarchy_) return;
         if (!c->awoken_) {
             c->awoken_ = true;
-            c->Awake();
+            GuardHook(*c, Hook::Awake, [c] { c->Awake(); });
             if (c->destroyPending_ || !c->IsAlive()) continue;
         }
         if (c->enabled_ && root->activeInHierarchy_) EnableComponent(c);
@@ -378,7 +381,7 @@ void World::DestroyComponentNow(Component* c) {
     RemoveFromUpdateLists(c);
     if (c->awoken_) {
         c->awoken_ = false;
-        c->OnDestroy();
+        GuardHook(*c, Hook::OnDestroy, [c] { c->OnDestroy(); });
     }
     sequences_->StopAll(c);
     auto it = std::find_if(o->components_.begin(), o->components_.end(),
@@ -412,7 +415,7 @@ void World::DestroyNow(GameObject* object) {
             c->InvalidateHandles();
             if (c->awoken_) {
                 c->awoken_ = false;
-                c->OnDestroy();
+                GuardHook(*c, Hook::OnDestroy, [c] { c->OnDestroy(); });
             }
             sequences_->StopAll(c);
         }

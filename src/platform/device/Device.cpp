@@ -220,6 +220,20 @@ LocaleInfo ParseLocale(std::string_view locale) {
     return info;
 }
 
+bool IsKnownLocale(std::string_view locale) {
+    // ISO 639-1, two letters each.
+    static constexpr std::string_view kCodes =
+        "aaabaeafakamanarasavayazbabebgbhbibmbnbobrbscacechcocrcscucvcydadedvdzeeeleneoeseteufafffifjfofrfy"
+        "gagdglgngugvhahehihohrhthuhyhziaidieigiiikioisitiujajvkakgkikjkkklkmknkokrkskukvkwkylalblglilnlolt"
+        "lulvmgmhmimkmlmnmrmsmtmynanbndnengnlnnnonrnvnyocojomorospapiplpsptqurmrnrorurwsascsdsesgsiskslsmsn"
+        "sosqsrssstsusvswtatetgthtitktltntotrtstttwtyugukuruzvevivowawoxhyiyozazhzu";
+    LocaleInfo info = ParseLocale(locale);
+    if (info.language.size() != 2) return false;
+    for (size_t i = 0; i + 1 < kCodes.size(); i += 2)
+        if (kCodes.substr(i, 2) == info.language) return true;
+    return false;
+}
+
 std::string SystemLanguage() {
     return CurrentLocale().language;
 }

@@ -43,6 +43,10 @@ struct LocaleInfo {
 };
 LocaleInfo ParseLocale(std::string_view locale);
 
+// Whether `locale` names a real language (an ISO 639-1 code, with any region or
+// script after it): "ko", "zh-Hant", "pt_BR.UTF-8"; not "xx" or "korean".
+bool IsKnownLocale(std::string_view locale);
+
 // Whether the internet can be reached (false with config.offline). The desktop
 // checks for a default network route; it sends nothing.
 bool IsInternetReachable();

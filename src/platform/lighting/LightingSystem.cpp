@@ -34,7 +34,8 @@ Registry& RegistryFor(const World& world) {
 namespace {
 
 const FlagRegistrar kLightMapFlag{"--light-map-scale", "N",
-                                  "light map resolution as a divisor of the screen's: 1, 2 (default) or 4"};
+                                  "light map resolution as a divisor of the screen's: 1, 2 (default) or 4",
+                                  flagcheck::OneOf({"1", "2", "4"})};
 
 Color Clamp01(Color c) {
     return {mathf::Clamp01(c.r), mathf::Clamp01(c.g), mathf::Clamp01(c.b), 1};

@@ -933,25 +933,25 @@ void PhysicsWorld::Deliver(const ContactEvent& e) {
             if (e.trigger) {
                 switch (e.phase) {
                     case ContactPhase::Enter:
-                        c->OnTriggerEnter2D(*other);
+                        GuardHook(*c, Hook::Trigger, [&] { c->OnTriggerEnter2D(*other); });
                         break;
                     case ContactPhase::Stay:
-                        c->OnTriggerStay2D(*other);
+                        GuardHook(*c, Hook::Trigger, [&] { c->OnTriggerStay2D(*other); });
                         break;
                     case ContactPhase::Exit:
-                        c->OnTriggerExit2D(*other);
+                        GuardHook(*c, Hook::Trigger, [&] { c->OnTriggerExit2D(*other); });
                         break;
                 }
             } else {
                 switch (e.phase) {
                     case ContactPhase::Enter:
-                        c->OnCollisionEnter2D(col);
+                        GuardHook(*c, Hook::Collision, [&] { c->OnCollisionEnter2D(col); });
                         break;
                     case ContactPhase::Stay:
-                        c->OnCollisionStay2D(col);
+                        GuardHook(*c, Hook::Collision, [&] { c->OnCollisionStay2D(col); });
                         break;
                     case ContactPhase::Exit:
-                        c->OnCollisionExit2D(col);
+                        GuardHook(*c, Hook::Collision, [&] { c->OnCollisionExit2D(col); });
                         break;
                 }
             }

@@ -23,7 +23,8 @@ namespace {
 
 const FlagRegistrar kScreenshotFlag{"--screenshot", "FILE",
                                     "write the last frame as a PNG (with --headless: rendered offscreen; "
-                                    "after --frames N frames, else when the game quits)"};
+                                    "after --frames N frames, else when the game quits)",
+                                    flagcheck::OutputFile()};
 
 const std::vector<std::string> kDefaultLayers = {"Background", "Floor",  "Default",   "Object",
                                                  "Character",  "Effect", "OverLight", "Top"};
@@ -69,6 +70,7 @@ public:
     int SortingLayerIndex(const std::string& name) const override;
     int FirstOverLightingLayer() const override { return firstOverLighting_; }
     bool SaveScreenshot(const std::string& path) override;
+    bool FinishRequestedOutput() override;
 
     void OnInput() override;
     void OnRender() override;
@@ -119,8 +121,9 @@ private:
     int nextPassId_ = 1;
 
     std::string screenshotPath_;
-    long screenshotFrame_ = -1;  // -1: when the run ends
-    bool screenshotTaken_ = false;
+    long screenshotFrame_ = -1;       // -1: when the run ends
+    bool screenshotTaken_ = false;    // attempted
+    bool screenshotWritten_ = false;  // and the file is there
     long renderedFrames_ = 0;
 
     std::vector<DrawItem> items_;
@@ -146,14 +149,9 @@ RenderSystemImpl::RenderSystemImpl(World& world, const EngineConfig& config) : w
     LoadSortingLayers();
     if (auto it = config.extra.find("screenshot"); it != config.extra.end() && !it->second.empty()) {
         screenshotPath_ = it->second;
-        if (auto f = config.extra.find("frames"); f != config.extra.end()) {
-            try {
-                screenshotFrame_ = std::stol(f->second);
-            } catch (const std::exception&) {
-                Log::Warning("Render: --frames '" + f->second +
-                             "' is not a number; the screenshot is taken at the end");
-            }
-        }
+        // The app has checked --frames; anything else here means "at the end".
+        if (auto f = config.extra.find("frames"); f != config.extra.end())
+            if (auto n = ParseWholeNumber(f->second)) screenshotFrame_ = static_cast<long>(*n);
     }
     const bool offscreenWanted = !screenshotPath_.empty() || config.extra.count("offscreen") > 0;
     SetScreenSize(config.windowWidth, config.windowHeight);
@@ -174,13 +172,7 @@ RenderSystemImpl::RenderSystemImpl(World& world, const EngineConfig& config) : w
 RenderSystemImpl::~RenderSystemImpl() {
     Input::RemoveWindowListener(windowListener_);
     // Offscreen output is never presented, so the last frame is still there to read.
-    if (renderer_ && offscreen_ && !screenshotPath_.empty() && !screenshotTaken_) {
-        if (renderedFrames_ > 0)
-            SaveScreenshot(screenshotPath_);
-        else
-            Log::Error("Render: no frame was rendered; the screenshot '" + screenshotPath_ +
-                       "' was not written");
-    }
+    if (renderer_ && offscreen_ && !screenshotTaken_) FinishRequestedOutput();
     if (renderer_) SpriteLibrary::Get().DetachRenderer(renderer_.get());
     renderer_.reset();
     if (window_) SDL_DestroyWindow(window_);
@@ -672,11 +664,28 @@ bool RenderSystemImpl::SaveScreenshot(const std::string& path) {
     // The output is opaque whatever alpha the draws left behind.
     for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
     bool ok = detail::SavePng(path, renderer_->width(), renderer_->height(), rgba);
-    if (ok) {
-        screenshotTaken_ = screenshotTaken_ || path == screenshotPath_;
-        Log::Info("Render: screenshot written to '" + path + "'");
+    if (path == screenshotPath_) {
+        screenshotTaken_ = true;
+        screenshotWritten_ = ok;
     }
+    if (ok) Log::Info("Render: screenshot written to '" + path + "'");
     return ok;
+}
+
+bool RenderSystemImpl::FinishRequestedOutput() {
+    if (screenshotPath_.empty()) return true;
+    if (!screenshotTaken_) {
+        if (!renderer_) {
+            // Said when the output failed to open.
+        } else if (renderedFrames_ == 0) {
+            Log::Error("Render: no frame was rendered; the screenshot '" + screenshotPath_ +
+                       "' was not written");
+        } else {
+            SaveScreenshot(screenshotPath_);
+        }
+        screenshotTaken_ = true;
+    }
+    return screenshotWritten_;
 }
 
 const SystemRegistrar kRenderSystem{

@@ -31,6 +31,10 @@ public:
     virtual int FirstOverLightingLayer() const = 0;
     // Writes the current output to a PNG file.
     virtual bool SaveScreenshot(const std::string& path) = 0;
+    // The end of a run: writes the --screenshot still due and says whether it was
+    // written (true when none was asked for). False when nothing was rendered, no
+    // output could be opened or the file could not be written.
+    virtual bool FinishRequestedOutput() = 0;
 };
 
 // The current world's render system, or null.

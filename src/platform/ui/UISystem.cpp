@@ -106,7 +106,8 @@ void Deliver(GameObject* o, Hook h, const PointerEvent& e) {
     for (auto& c : o->components())
         if (c->isActiveAndEnabled() && Overrides(c.get(), h)) targets.emplace_back(c.get());
     for (auto& r : targets)
-        if (Component* c = r.Get(); c && c->isActiveAndEnabled()) (c->*kHooks[h])(e);
+        if (Component* c = r.Get(); c && c->isActiveAndEnabled())
+            GuardHook(*c, engine::Hook::Pointer, [&] { (c->*kHooks[h])(e); });
 }
 
 class UISystemImpl final : public UISystem {

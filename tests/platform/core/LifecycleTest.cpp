@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/World.h"
 
 using namespace engine;
@@ -40,6 +44,21 @@ public:
         o->AddComponent<Recorder>("s");
     }
 };
+
+// Throws from the hooks it is told to.
+class Thrower : public Component {
+public:
+    bool inStart = false, inUpdate = true;
+    int updates = 0;
+    void Start() override {
+        if (inStart) throw std::runtime_error("start broke");
+    }
+    void Update() override {
+        ++updates;
+        if (inUpdate) throw std::runtime_error("update broke");
+    }
+};
+DH_REGISTER_COMPONENT(Thrower, Component) {}
 
 class LifecycleTest : public ::testing::Test {
 protected:
@@ -213,6 +232,23 @@ TEST(TransformTest, WorldAndLocalFollowTheParentChain) {
     EXPECT_NEAR(child->transform().up().y, 0, 1e-5);
     child->transform().SetUp({0, 0, 0});  // zero changes nothing
     EXPECT_NEAR(child->transform().up().x, 1, 1e-5);
+}
+
+TEST_F(LifecycleTest, AHookThatThrowsIsLoggedOnceAndTheFrameGoesOn) {
+    LogCapture capture;
+    auto* room = world.CreateObject("Room");
+    auto* box = world.CreateObject("Box");
+    box->SetParent(room, false);
+    auto* bad = box->AddComponent<Thrower>();
+    bad->inStart = true;
+    room->AddComponent<Recorder>("after");
+    world.RunFrames(3);
+    // Start failed but Update still runs each frame; the other component is untouched.
+    EXPECT_EQ(bad->updates, 3);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "after.Update"), 3);
+    ASSERT_EQ(capture.lines().size(), 2u);
+    EXPECT_EQ(capture.lines()[0].text, "Room/Box: Thrower: Start failed: start broke");
+    EXPECT_EQ(capture.lines()[1].text, "Room/Box: Thrower: Update failed: update broke");
 }
 
 }  // namespace

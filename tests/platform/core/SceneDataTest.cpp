@@ -121,7 +121,14 @@ TEST(SceneDataTest, BadDataGivesOneLineNamingFileObjectAndField) {
          "bad.json: A: Probe.speeed: unknown field"},
         {"wrong field type",
          R"({"objects":[{"name":"A","children":[{"name":"B","components":[{"type":"Probe","count":"x"}]}]}]})",
-         "bad.json: A/B: Probe.count: expected an integer"},
+         "bad.json: A/B: Probe.count: expected an integer from -2147483648 to 2147483647"},
+        {"integer past the int range",
+         R"({"objects":[{"name":"A","components":[{"type":"Probe","count":3000000000}]}]})",
+         "bad.json: A: Probe.count: expected an integer from -2147483648 to 2147483647"},
+        {"number past the float range", R"({"objects":[{"name":"A","position":[1e300,0]}]})",
+         "bad.json: A: position: expected [x, y] or [x, y, z]"},
+        {"no objects array", R"({"things":[]})",
+         "bad.json: objects: expected an \"objects\" array at the top"},
         {"dangling reference",
          R"({"objects":[{"name":"A","components":[{"type":"Probe","target":"Gone"}]}]})",
          "bad.json: A: Probe.target: reference to 'Gone' names no object in this file"},
@@ -129,6 +136,7 @@ TEST(SceneDataTest, BadDataGivesOneLineNamingFileObjectAndField) {
          R"({"objects":[{"name":"A","components":[{"type":"Probe","onHit":[{"target":"A","component":"Probe","op":"Fly"}]}]}]})",
          "bad.json: A: Probe.onHit[0].op: Probe has no operation 'Fly'"},
         {"not json", R"({"objects": [)", nullptr},
+        {"number too large for JSON", R"({"objects":[{"name":"A","position":[1e400,0]}]})", nullptr},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,7 +150,7 @@ TEST(SceneDataTest, BadDataGivesOneLineNamingFileObjectAndField) {
         if (c.expected) {
             EXPECT_EQ(message, c.expected);
         } else {
-            EXPECT_EQ(message.rfind("bad.json: -: -: not valid JSON", 0), 0u) << message;
+            EXPECT_EQ(message.rfind("bad.json: not valid JSON", 0), 0u) << message;
         }
         EXPECT_EQ(message.find('\n'), std::string::npos);
         EXPECT_EQ(world.objectCount(), 0u);  // nothing is left behind

@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
+
+#include <unistd.h>
 
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
@@ -72,6 +75,68 @@ TEST_F(SettingsTest, ADamagedFileIsSetAsideAndReported) {
             EXPECT_EQ(text, "{ this is not json");  // kept, not lost
         }
     EXPECT_EQ(aside, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SettingsTest, OneUnusableEntryFallsBackAloneAndTheRestIsKept) {
+    fs::create_directories(dir);
+    // A float that does not fit, an integer past the int range, an entry of no kind and
+    // a null (what a non-finite float used to be written as), beside good values.
+    std::ofstream(file()) << R"({"version":1,"values":{
+        "gameCount":{"i":7}, "language":{"s":"ko"},
+        "volumeBGM":{"f":1e300}, "big":{"i":3000000000}, "odd":{"x":1}, "volumeSFX":{"f":null}}})";
+    LogCapture log;
+    Settings s(dir.string());
+    EXPECT_EQ(s.GetInt("gameCount"), 7);
+    EXPECT_EQ(s.GetString("language"), "ko");
+    EXPECT_FLOAT_EQ(s.GetFloat("volumeBGM", 0.5f), 0.5f);
+    EXPECT_EQ(s.GetInt("big", -1), -1);
+    EXPECT_FALSE(s.HasKey("odd"));
+    EXPECT_FALSE(s.HasKey("volumeSFX"));
+    EXPECT_EQ(log.lines().size(), 4u);  // one line per bad entry
+    for (auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find("damaged"), std::string::npos) << "nothing is set aside";
+}
+
+TEST_F(SettingsTest, ANonFiniteFloatIsRefusedAndTheFileStaysReadable) {
+    {
+        Settings s(dir.string());
+        s.SetFloat("volumeBGM", 0.25f);
+        s.SetInt("gameCount", 3);
+        LogCapture log;
+        s.SetFloat("volumeBGM", static_cast<float>(1e300));
+        s.SetFloat("volumeSFX", std::numeric_limits<float>::quiet_NaN());
+        EXPECT_EQ(log.lines().size(), 2u);
+        EXPECT_FLOAT_EQ(s.GetFloat("volumeBGM"), 0.25f);
+    }
+    LogCapture log;
+    Settings s(dir.string());
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_FLOAT_EQ(s.GetFloat("volumeBGM"), 0.25f);
+    EXPECT_EQ(s.GetInt("gameCount"), 3);
+    EXPECT_FALSE(s.HasKey("volumeSFX"));
+}
+
+TEST_F(SettingsTest, ADamagedFileThatCannotBeSetAsideIsLeftUntouched) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root can write into a read-only folder";
+    fs::create_directories(dir);
+    std::ofstream(file()) << "{ damaged";
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    LogCapture log;
+    {
+        Settings s(dir.string());
+        s.SetInt("gameCount", 1);
+        EXPECT_EQ(s.GetInt("gameCount"), 1);  // kept in memory
+    }
+    fs::permissions(dir, fs::perms::owner_all);
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_NE(log.lines()[0].text.find("could not be moved aside"), std::string::npos) << log.lines()[0].text;
+    EXPECT_EQ(log.lines()[0].text.find("moved it to"), std::string::npos);
+    std::ifstream in(file());
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "{ damaged");
 }
 
 }  // namespace
