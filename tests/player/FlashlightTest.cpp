@@ -72,6 +72,7 @@ TEST(Flashlight, APickupFliesIntoTheHandAndASecondOneMeanwhileIsIgnored) {
     auto* second = w.world.CreateObject("Torch2");
     second->transform().SetPosition({1, 0, 0});
     w.player->OnCheckGainFlashLight(first);
+    EXPECT_TRUE(w.sound->IsPlayingSFX(SFX::GainFlashLight)) << "the pickup sound starts with the flight";
     w.world.Frame();
     w.player->OnCheckGainFlashLight(second);
     w.Seconds(0.5f);
@@ -80,7 +81,6 @@ TEST(Flashlight, APickupFliesIntoTheHandAndASecondOneMeanwhileIsIgnored) {
     EXPECT_EQ(second->transform().position(), Vector3(1, 0, 0));
     EXPECT_TRUE(w.held->activeSelf());
     EXPECT_TRUE(w.anim->GetBool("isOnLight"));
-    EXPECT_TRUE(w.sound->IsPlayingSFX(SFX::GainFlashLight) || w.sound->GetAudioClip(SFX::GainFlashLight));
 }
 
 TEST(Flashlight, TheButtonHidesThenShowsTheFlashlightWithASwitchSoundEachTime) {

@@ -51,3 +51,32 @@ TEST(PlayerRoom, WalkingUpToTheFlashlightPicksItUpAndTheBeamLightsAhead) {
     EXPECT_GT(ahead->lightAmount(), 0.9f);
     EXPECT_LT(behind->lightAmount(), 0.1f);
 }
+
+// The first touch after a load: the joystick appears under the finger and the child
+// walks the way the finger moved from there, through the real pointer routing and layout.
+TEST(PlayerRoom, TheFirstTouchAfterALoadSteersFromTheFinger) {
+    EngineConfig config;
+    config.headless = true;
+    World world(config);
+    world.CreateRegisteredSystems();
+    world.scenes().LoadSceneNow("PlayerRoom");
+    world.RunFrames(2);
+    Player* player = Player::Instance();
+    GameObject* back = world.FindObject("Canvas/TouchPanel/JoyBack");
+    ASSERT_TRUE(player && back);
+    const Vector3 start = player->transform().position();
+
+    const Vector2 press{300, 500};
+    Input::ScriptPointer({0, PointerPhase::Press, press});
+    world.Frame();
+    Input::ScriptPointer({0, PointerPhase::Drag, press + Vector2{120, 0}});
+    world.RunFrames(30);
+    EXPECT_TRUE(back->activeSelf());
+    EXPECT_NEAR(back->transform().position().x, press.x, 0.5f);
+    EXPECT_NEAR(back->transform().position().y, press.y, 0.5f);
+    const Vector3 moved = player->transform().position() - start;
+    EXPECT_GT(moved.x, 0.5f) << "walks right, the way the finger went";
+    EXPECT_NEAR(moved.y, 0, 0.05f);
+    Input::ScriptPointer({0, PointerPhase::Release, press + Vector2{120, 0}});
+    world.Frame();
+}

@@ -61,6 +61,12 @@ void RectTransform::Resolve(const RectF& parent) {
     rect_ = {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
+void RectTransform::Awake() {
+    const Vector3 lp = transform().localPosition();
+    lastLocal_ = {lp.x, lp.y};
+    synced_ = true;
+}
+
 void RectTransform::SetRootRect(const RectF& rect) {
     rect_ = rect;
     lastLocal_ = transform().localPosition();

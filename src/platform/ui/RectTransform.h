@@ -46,6 +46,11 @@ public:
     // Sets the rectangle directly (canvas roots).
     void SetRootRect(const RectF& rect);
 
+    // Takes the Transform's position at creation as the baseline, so a move made
+    // through the Transform before the first layout (hidden at once, placed later)
+    // is kept like any later one.
+    void Awake() override;
+
 private:
     RectF rect_{-50, -50, 100, 100};
     Vector2 lastLocal_{};
