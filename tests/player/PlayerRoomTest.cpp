@@ -14,13 +14,22 @@
 
 using namespace engine;
 
-TEST(PlayerRoom, WalkingUpToTheFlashlightPicksItUpAndTheBeamLightsAhead) {
+namespace {
+EngineConfig HeadlessConfig() {
     EngineConfig config;
     config.headless = true;
-    World world(config);
+    return config;
+}
+void LoadPlayerRoom(World& world) {
     world.CreateRegisteredSystems();
     world.scenes().LoadSceneNow("PlayerRoom");
     world.RunFrames(2);
+}
+}  // namespace
+
+TEST(PlayerRoom, WalkingUpToTheFlashlightPicksItUpAndTheBeamLightsAhead) {
+    World world(HeadlessConfig());
+    LoadPlayerRoom(world);
     Player* player = Player::Instance();
     ASSERT_NE(player, nullptr);
     GameObject* item = world.FindObject("FlashlightItem");
@@ -55,12 +64,8 @@ TEST(PlayerRoom, WalkingUpToTheFlashlightPicksItUpAndTheBeamLightsAhead) {
 // The first touch after a load: the joystick appears under the finger and the child
 // walks the way the finger moved from there, through the real pointer routing and layout.
 TEST(PlayerRoom, TheFirstTouchAfterALoadSteersFromTheFinger) {
-    EngineConfig config;
-    config.headless = true;
-    World world(config);
-    world.CreateRegisteredSystems();
-    world.scenes().LoadSceneNow("PlayerRoom");
-    world.RunFrames(2);
+    World world(HeadlessConfig());
+    LoadPlayerRoom(world);
     Player* player = Player::Instance();
     GameObject* back = world.FindObject("Canvas/TouchPanel/JoyBack");
     ASSERT_TRUE(player && back);
