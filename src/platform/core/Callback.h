@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -95,6 +96,17 @@ private:
         } else if constexpr (std::is_same_v<A, std::string>) {
             c.kind = CallArgKind::String;
             c.s = a;
+        } else if constexpr (std::is_pointer_v<A>) {
+            // An object, a component or a contact record passes the object it is about,
+            // so data-wired calls taking a GameObject* get it as their dynamic argument.
+            c.kind = CallArgKind::Object;
+            if (!a) return c;
+            if constexpr (std::is_convertible_v<A, const GameObject*>)
+                c.object = Ref<GameObject>(const_cast<GameObject*>(static_cast<const GameObject*>(a)));
+            else if constexpr (requires { a->gameObject(); })
+                c.object = Ref<GameObject>(&a->gameObject());
+            else if constexpr (requires { a->gameObject; })
+                c.object = Ref<GameObject>(a->gameObject);
         }
         return c;
     }
