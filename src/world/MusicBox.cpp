@@ -1,0 +1,60 @@
+#include "world/MusicBox.h"
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
+#include "platform/navigation/NavMeshAgent2D.h"
+#include "player/Player.h"
+#include "world/MusicBoxController.h"
+#include "world/MusicBoxSound.h"
+
+using engine::Vector3;
+
+void MusicBox::Awake() {
+    trans = &transform();
+    // Colliders already lie in the plane of play here, so the box's trigger zone needs
+    // no turning to meet the navigation surface.
+    navAgent = GetComponentInChildren<engine::NavMeshAgent2D>();
+    if (auto* agent = navAgent.Get()) {
+        agent->speed = 0;
+        agent->updatePosition = false;
+        agent->updateRotation = false;
+    } else {
+        engine::Log::Warning(gameObject().Path() +
+                             ": MusicBox.navAgent: no NavMeshAgent2D on the box or below it");
+    }
+}
+
+void MusicBox::Update() {
+    engine::NavMeshAgent2D* agent = navAgent.Get();
+    if (!agent || !agent->isOnNavMesh()) return;
+    Player* player = Player::Instance();
+    if (!player) return;
+    const Vector3 boxPos = trans->position();
+    const Vector3 childPos = player->transform().position();
+    agent->SetDestination(childPos);
+    const float remainDis = GetRemainDistance(boxPos, childPos, agent->path().corners);
+    if (MusicBoxSound* sound = MusicBoxSound::Instance()) {
+        sound->SetPosition(boxPos, *agent, remainDis);
+        sound->SetTargetVolume(remainDis);
+    }
+}
+
+void MusicBox::OnDestroy() {
+    if (MusicBoxController* c = MusicBoxController::Instance()) c->DestroyMusicBox(this);
+}
+
+void MusicBox::OnEnterPlayer(engine::GameObject* /*col*/) {
+    if (MusicBoxController* c = MusicBoxController::Instance()) c->RemoveMusicBox(this);
+}
+
+float MusicBox::GetRemainDistance(Vector3 startPos, Vector3 endPos, const std::vector<Vector3>& path) {
+    if (path.empty()) return 0;
+    float d = (path.front() - startPos).Magnitude();
+    for (size_t i = 1; i < path.size(); ++i) d += (path[i] - path[i - 1]).Magnitude();
+    return d + (endPos - path.back()).Magnitude();
+}
+
+DH_REGISTER_COMPONENT(MusicBox, engine::Component) {
+    t.Op<&MusicBox::OnEnterPlayer>("OnEnterPlayer");
+}

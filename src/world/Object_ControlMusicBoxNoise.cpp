@@ -1,0 +1,15 @@
+#include "world/Object_ControlMusicBoxNoise.h"
+
+#include "platform/core/Reflection.h"
+#include "world/MusicBoxSound.h"
+
+void Object_ControlMusicBoxNoise::ControlMusicBoxNoise(bool isActive) {
+    if (MusicBoxSound* sound = MusicBoxSound::Instance()) sound->ControlNoise(isActive);
+}
+
+DH_REGISTER_COMPONENT(Object_ControlMusicBoxNoise, engine::Component) {
+    using T = Object_ControlMusicBoxNoise;
+    t.Op<&T::ControlMusicBoxNoise>("ControlMusicBoxNoise");
+    t.Op<&T::ActiveNoise>("ActiveNoise");
+    t.Op<&T::InactiveNoise>("InactiveNoise");
+}

@@ -1,0 +1,12 @@
+#pragma once
+// Callback target that switches the music box emitter's noise mode.
+
+#include "platform/core/Component.h"
+
+class Object_ControlMusicBoxNoise : public engine::Component {
+public:
+    void ControlMusicBoxNoise(bool isActive);
+    // Forms without an argument for callback lists.
+    void ActiveNoise() { ControlMusicBoxNoise(true); }
+    void InactiveNoise() { ControlMusicBoxNoise(false); }
+};
