@@ -5,7 +5,7 @@ DH_PACKAGES=(
   g++ cmake ninja-build pkg-config clang-format
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
   libbox2d-dev librecast-dev libopenal-dev
-  nlohmann-json3-dev libspdlog-dev libsimdjson-dev
+  nlohmann-json3-dev libspdlog-dev libsimdjson-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 libgles2
   librsvg2-bin sox fonts-noto-cjk fonts-dejavu-core

@@ -22,6 +22,7 @@
 #include "platform/device/Device.h"
 #include "platform/input/InputScript.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/services/Services.h"
 
 namespace {
 
@@ -62,7 +63,10 @@ const std::vector<engine::FlagInfo>& AppFlags() {
         {"--assets", "DIR", "source asset folder (scenes, templates, data)", NonEmpty("a folder")},
         {"--generated-assets", "DIR", "build-time asset folder (textures, sounds)", NonEmpty("a folder")},
         {"--seed", "N", "seed of the random source (default 12345)", SeedCheck()},
-        {"--mobile", "", "behave as a phone (simulated phone services)", {}},
+        {"--mobile", "",
+         "behave as a phone (simulated phone services); may be followed by android (default) or ios, "
+         "which adds the tracking prompt",
+         {}},
         {"--system-memory", "MB", "report this much system memory instead of the machine's",
          Integer(1, kMaxMemoryMB)},
         {"--language", "CODE", "report this system language (ko, en, ja, zh-TW, zh-CN, ...)", LocaleCheck()},
@@ -184,6 +188,13 @@ int main(int argc, char** argv) {
                 config.randomSeed = std::stoull(value);
             } else if (arg == "--mobile") {
                 config.mobile = true;
+                if (i + 1 < argc && argv[i + 1][0] != '-') {
+                    if (auto error = engine::services::CheckMobilePlatform(argv[i + 1])) {
+                        std::fprintf(stderr, "duskhouse: %s\n", error->c_str());
+                        return 2;
+                    }
+                    config.extra["mobile"] = argv[++i];
+                }
             } else if (arg == "--system-memory") {
                 config.systemMemoryMB = static_cast<int>(*engine::ParseWholeNumber(value));
             } else if (arg == "--language") {

@@ -1,0 +1,30 @@
+#pragma once
+// The backends behind Services.h (not for game code).
+
+#include <memory>
+
+#include "platform/services/LocalEventSink.h"
+#include "platform/services/Services.h"
+
+namespace engine::services {
+
+// Analytics and attribution into the local event file (desktop and simulated phone).
+std::unique_ptr<IAnalytics> MakeLocalAnalytics(std::shared_ptr<LocalEventSink> sink);
+std::unique_ptr<IAttribution> MakeLocalAttribution(std::shared_ptr<LocalEventSink> sink);
+// The region of --region, else the system locale's country ("" when it has none).
+std::unique_ptr<IDeviceLocale> MakeSystemLocale(const EngineConfig& config);
+
+// What ships on the desktop: no ads, no store, no tracking prompt, a local social stand-in.
+ServiceSet MakeDesktopServices(World& world, std::shared_ptr<LocalEventSink> sink);
+// A phone on the desktop (--mobile): ads and a store that show themselves on screen.
+ServiceSet MakeSimulatedPhoneServices(World& world, std::shared_ptr<LocalEventSink> sink,
+                                      const SimulationOptions& options);
+
+// Called once per frame after the game's updates (the simulation's clocks and screens).
+class ITickable {
+public:
+    virtual ~ITickable() = default;
+    virtual void Tick(float unscaledDeltaTime) = 0;
+};
+
+}  // namespace engine::services
