@@ -50,9 +50,11 @@ struct ServiceWorld {
 
     // A World (phone or desktop) with the bus, the data store and a recorder; fakes
     // installed unless `realServices`. Add the managers under test, then Frame().
-    explicit ServiceWorld(bool mobile, bool realServices = false, std::string dataDir = "") {
+    explicit ServiceWorld(bool mobile, bool realServices = false, std::string dataDir = "",
+                          bool offline = false) {
         engine::EngineConfig config;
         config.mobile = mobile;
+        config.offline = offline;
         config.dataDir = std::move(dataDir);
         world = std::make_unique<engine::World>(config);
         if (!realServices) fakes = ServiceFakes::Install(*world);
