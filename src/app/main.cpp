@@ -63,7 +63,8 @@ const std::vector<engine::FlagInfo>& AppFlags() {
         {"--assets", "DIR", "source asset folder (scenes, templates, data)", NonEmpty("a folder")},
         {"--generated-assets", "DIR", "build-time asset folder (textures, sounds)", NonEmpty("a folder")},
         {"--seed", "N", "seed of the random source (default 12345)", SeedCheck()},
-        {"--mobile", "",
+        {"--mobile",
+         "",
          "behave as a phone (simulated phone services); may be followed by android (default) or ios, "
          "which adds the tracking prompt",
          {}},

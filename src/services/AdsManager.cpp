@@ -7,6 +7,7 @@
 #include "platform/device/Device.h"
 #include "platform/services/Services.h"
 #include "services/ServiceNotices.h"
+#include "ui/LocalizationManager.h"
 
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
@@ -107,7 +108,7 @@ bool AdsManager::ShowRewardAds(RewardAdsType rewardAdsType) {
         return true;
     }
     onLoadingOff.Invoke();
-    ServiceNotices::OpenSimpleNotice("광고로딩팝업");
+    ServiceNotices::OpenSimpleNotice(Translate("광고로딩팝업"));
     RequestRewardAds();
     nowRewardAdsType = RewardAdsType::Empty;
     return false;

@@ -9,6 +9,7 @@
 #include "services/AdsManager.h"
 #include "services/IapManager.h"
 #include "services/ServiceNotices.h"
+#include "ui/LocalizationManager.h"
 
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
@@ -44,7 +45,7 @@ engine::Sequence NoAdsButton::Wiggle() {
 
 void NoAdsButton::ClickPurchaseNoAds() {
     if (!engine::Device::IsInternetReachable()) {
-        ServiceNotices::OpenSimpleNotice("네트워크확인문구");
+        ServiceNotices::OpenSimpleNotice(Translate("네트워크확인문구"));
         return;
     }
     if (auto* sound = SoundManager::Instance()) sound->PlaySFX(SFX::ClickButton, 1.0f, 1.0f, false);

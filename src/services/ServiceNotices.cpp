@@ -6,8 +6,8 @@
 
 namespace ServiceNotices {
 
-void OpenSimpleNotice(std::string_view localisationKey) {
-    engine::Log::Info("SimpleNotice: " + std::string(localisationKey));
+void OpenSimpleNotice(const std::string& text) {
+    engine::Log::Info("SimpleNotice: " + text);
 }
 
 }  // namespace ServiceNotices

@@ -1,9 +1,9 @@
 #pragma once
 // The short notices the services open (popup "SimpleNotice" with a translated text).
 
-#include <string_view>
+#include <string>
 
 namespace ServiceNotices {
-// Opens "SimpleNotice" with the translation of `localisationKey`.
-void OpenSimpleNotice(std::string_view localisationKey);
+// Opens "SimpleNotice" with an already translated text.
+void OpenSimpleNotice(const std::string& text);
 }  // namespace ServiceNotices

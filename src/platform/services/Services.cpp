@@ -21,7 +21,9 @@ const FlagRegistrar kAdsFlag{"--ads", "OUTCOME",
                              "with --mobile: how the simulated advertisements turn out (default fill)",
                              flagcheck::OneOf({"fill", "nofill", "fail", "expire"})};
 const FlagRegistrar kRegionFlag{
-    "--region", "CODE", "report this region to the permission notice (KR, US, DE, JP, ...)",
+    "--region",
+    "CODE",
+    "report this region to the permission notice (KR, US, DE, JP, ...)",
     {"a two-letter region code in capitals such as KR, US or DE", [](const std::string& v) {
          return v.size() == 2 && std::isupper(static_cast<unsigned char>(v[0])) &&
                 std::isupper(static_cast<unsigned char>(v[1]));
