@@ -714,8 +714,14 @@ void PhysicsWorld::WriteBack() {
         if (!bp.body || bp.type == RigidbodyType2D::Static) continue;
         const b2Vec2 p = bp.body->GetPosition();
         const float angle = bp.body->GetAngle();
-        if (p.x == bp.writtenPosition.x && p.y == bp.writtenPosition.y && angle == bp.writtenAngle) continue;
         Transform& t = bp.rb->transform();
+        // Compared with the transform, not the last pose written: a body held still
+        // against a wall while code moves its transform on must pull the transform
+        // back, or the ask grows each frame until it is a teleport through the wall.
+        const Vector3 asked = t.position();
+        if (p.x == asked.x && p.y == asked.y && p.x == bp.writtenPosition.x && p.y == bp.writtenPosition.y &&
+            angle == bp.writtenAngle)
+            continue;
         t.SetPosition({p.x, p.y, t.position().z});
         if (!bp.freezeRotation) t.SetRotation(angle * kRad2Deg);
         bp.writtenPosition = p;

@@ -254,6 +254,17 @@ TEST_F(PhysicsContactTest, BodyPushedIntoAWallStopsAndSlidesAlongIt) {
     }
 }
 
+TEST_F(PhysicsContactTest, BodyPushedStraightIntoAWallForSecondsStaysInFrontOfIt) {
+    // Head on the body does not move at all, yet its transform is pulled back every
+    // step: left alone, the pushes would add up to a teleport past the wall.
+    Box("Wall", {1, 0}, {0.2f, 4});
+    Rigidbody2D* kid = Body("Kid", {0, 0}, 0.2f);
+    kid->gameObject().AddComponent<TransformMover>()->velocity = {2, 0};
+    world.RunFrames(180);
+    EXPECT_NEAR(kid->position().x, 0.7f, 0.02f);
+    EXPECT_LT(kid->transform().position().x, 0.8f);
+}
+
 TEST_F(PhysicsContactTest, LargeTransformJumpTeleportsThroughWalls) {
     Box("Wall", {1, 0}, {0.2f, 4});
     Rigidbody2D* kid = Body("Kid", {0, 0});
