@@ -14,7 +14,12 @@ void CallbackListBase::InvokePersistent(const CallArg* dynamic) const {
     auto calls = persistent_;
     for (const PersistentCall& call : calls) {
         Object* target = call.target.Get();
-        if (!target || !call.op) continue;
+        if (!call.op) continue;
+        if (!target) {
+            // Its piece was destroyed under it: a note, not a failure.
+            Log::Warning(call.description + ": the target is gone; call skipped");
+            continue;
+        }
         const CallArg& arg = (call.dynamicArg && dynamic) ? *dynamic : call.arg;
         call.op->invoke(target, arg);
     }

@@ -44,7 +44,7 @@ public:
     size_t listenerCount() const;
 
 protected:
-    // Calls every persistent call; a target that is gone is passed over.
+    // Calls every persistent call; a target that is gone is passed over with a log line.
     void InvokePersistent(const CallArg* dynamic) const;
     std::vector<PersistentCall> persistent_;
     size_t runtimeCount_ = 0;
