@@ -1,0 +1,14 @@
+#pragma once
+// On the intro's picture panel: the sounds its animation calls at its key moments,
+// and the hand-over to the waking panel at its end.
+
+#include "platform/core/Component.h"
+
+class StartShow_Picture : public engine::Component {
+public:
+    void PlayFlapPaperSound();
+    void PlayKnockingSound();
+    void PlayChildScreamSound();
+    void PlayStartShowShortMusicSound();
+    void EndShow();
+};
