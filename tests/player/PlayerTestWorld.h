@@ -75,7 +75,7 @@ inline EngineConfig Config() {
 
 class PlayerWorld {
 public:
-    PlayerWorld() : world(Config()) {
+    explicit PlayerWorld(EngineConfig config = Config()) : world(std::move(config)) {
         world.AddSystem(CreateInputSystem(world, world.config()));
         world.AddSystem(CreatePhysicsSystem(world, world.config()));
         world.AddSystem(std::make_unique<AudioSystem>(world, AudioOutput::Null));

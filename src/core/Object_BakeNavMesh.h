@@ -1,0 +1,10 @@
+#pragma once
+// Lets a callback list rebuild the ghosts' navigation surface (after a door or a
+// moved piece of furniture changed the floor).
+
+#include "platform/core/Component.h"
+
+class Object_BakeNavMesh : public engine::Component {
+public:
+    void BakeNavMesh();
+};
