@@ -7,7 +7,7 @@ void Object_ControlMusicBoxNoise::ControlMusicBoxNoise(bool isActive) {
     if (MusicBoxSound* sound = MusicBoxSound::Instance()) sound->ControlNoise(isActive);
 }
 
-DH_REGISTER_COMPONENT(Object_ControlMusicBoxNoise, engine::Component) {
+DH_REGISTER_COMPONENT(Object_ControlMusicBoxNoise, Object) {
     using T = Object_ControlMusicBoxNoise;
     t.Op<&T::ControlMusicBoxNoise>("ControlMusicBoxNoise");
     t.Op<&T::ActiveNoise>("ActiveNoise");

@@ -1,9 +1,9 @@
 #pragma once
 // Callback target that switches the music box emitter's noise mode.
 
-#include "platform/core/Component.h"
+#include "world/Object.h"
 
-class Object_ControlMusicBoxNoise : public engine::Component {
+class Object_ControlMusicBoxNoise : public Object {
 public:
     void ControlMusicBoxNoise(bool isActive);
     // Forms without an argument for callback lists.

@@ -8,14 +8,11 @@
 
 #include "core/EventLibrary.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Callback.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
-#include "platform/core/Reflection.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavMeshAgent2D.h"
-#include "platform/physics/Collider2D.h"
 #include "player/Player.h"
 #include "world/MusicBox.h"
 #include "world/MusicBoxController.h"
@@ -24,21 +21,6 @@
 using namespace engine;
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
-
-// A stand-in for the trigger zone of the object framework: runs its list when the
-// child's collider enters.
-class ChildContactZone : public Component {
-public:
-    CallbackList<> onEnter;
-
-protected:
-    void OnTriggerEnter2D(Collider2D& other) override {
-        if (other.CompareTag("Player")) onEnter.Invoke();
-    }
-};
-DH_REGISTER_COMPONENT(ChildContactZone, Component) {
-    t.Field<&ChildContactZone::onEnter>("onEnter");
-}
 
 namespace {
 
@@ -58,16 +40,22 @@ constexpr const char* kRoom = R"({"objects": [
   {"name": "Emitter", "components": [
     {"type": "AudioSource", "clip": "MusicBox", "loop": true, "spatialBlend": 1, "volume": 0.2},
     {"type": "MusicBoxSound", "noiseClip": "DistortedNoise"}]},
+  {"name": "Scare", "position": [-2, -2], "components": [
+    {"type": "CircleCollider2D", "radius": 0.4, "isTrigger": true},
+    {"type": "Object_ControlMusicBoxNoise"},
+    {"type": "Object_Trigger",
+     "onTriggerEnter": [{"target": "Scare", "component": "Object_ControlMusicBoxNoise", "op": "ActiveNoise"}],
+     "onTriggerExit": [{"target": "Scare", "component": "Object_ControlMusicBoxNoise", "op": "InactiveNoise"}]}]},
   {"name": "Box1", "position": [4, -2], "components": [{"type": "MusicBox"}, {"type": "NavMeshAgent2D"}],
    "children": [{"name": "Zone", "components": [
      {"type": "CircleCollider2D", "radius": 0.5, "isTrigger": true},
-     {"type": "ChildContactZone", "onEnter": [{"target": "Box1", "component": "MusicBox", "op": "OnEnterPlayer",
-                                              "arg": "Child"}]}]}]},
+     {"type": "Object_Trigger", "onTriggerEnter": [{"target": "Box1", "component": "MusicBox", "op": "OnEnterPlayer",
+                                                     "dynamic": true}]}]}]},
   {"name": "Box2", "position": [-5, 2], "components": [{"type": "MusicBox"}, {"type": "NavMeshAgent2D"}],
    "children": [{"name": "Zone", "components": [
      {"type": "CircleCollider2D", "radius": 0.5, "isTrigger": true},
-     {"type": "ChildContactZone", "onEnter": [{"target": "Box2", "component": "MusicBox", "op": "OnEnterPlayer",
-                                              "arg": "Child"}]}]}]}
+     {"type": "Object_Trigger", "onTriggerEnter": [{"target": "Box2", "component": "MusicBox", "op": "OnEnterPlayer",
+                                                     "dynamic": true}]}]}]}
 ]})";
 
 // How far along the polyline, counted back from its last point, `p` lies (-1 if off it).
@@ -177,17 +165,20 @@ TEST_F(MusicBoxRoom, NoiseIsLoudFlatAndWobblesThenEasesBack) {
     AudioSource* src = sound->sound.Get();
     ASSERT_TRUE(src->isPlaying());
     const float at = src->time();
-    sound->ControlNoise(true);
-    world.Frame();
+    // Stepping into the scare zone switches the noise on.
+    const Vector3 standing = Child();
+    Player::Instance()->transform().SetPosition({-2, -2, 0});
+    world.RunFrames(3);
+    ASSERT_TRUE(sound->isNoising);
     EXPECT_EQ(src->volume, 1.0f);
     EXPECT_EQ(src->spatialBlend, 0.0f);
     EXPECT_EQ(src->clip.name(), "DistortedNoise");
     EXPECT_TRUE(src->isPlaying());
     EXPECT_NEAR(src->time(), at, 0.1f) << "the noise carries on where the melody was";
     // Down to 0.6 at one unit per second (0.4 s), a hold, then up to 1.5.
-    world.RunFrames(12);
-    EXPECT_NEAR(src->pitch, 1.0f - 13.0f / 60.0f, 0.02f);
-    world.RunFrames(20);
+    EXPECT_LT(src->pitch, 1.0f);
+    EXPECT_GT(src->pitch, 0.9f);
+    world.RunFrames(30);
     EXPECT_FLOAT_EQ(src->pitch, 0.6f);
     world.RunFrames(50);
     EXPECT_FLOAT_EQ(src->pitch, 0.6f) << "holds at least a second";
@@ -198,10 +189,12 @@ TEST_F(MusicBoxRoom, NoiseIsLoudFlatAndWobblesThenEasesBack) {
     }
     EXPECT_FLOAT_EQ(highest, 1.5f);
 
-    sound->ControlNoise(false);
+    Player::Instance()->transform().SetPosition(standing);  // out of the zone: off
+    world.RunFrames(3);
+    EXPECT_FALSE(sound->isNoising);
     EXPECT_EQ(src->spatialBlend, 1.0f);
     EXPECT_EQ(src->clip.name(), "MusicBox");
-    world.RunFrames(70);
+    world.RunFrames(67);
     EXPECT_FLOAT_EQ(src->pitch, 1.0f);
     EXPECT_NEAR(src->volume, 0.2f, 0.02f) << "back to the beam's volume";
 }
