@@ -1,0 +1,61 @@
+#!/usr/bin/env python3
+"""Writes the ghosts' animator controllers into assets/animators/ (Ghost_Mom.json, ...).
+
+A state per facing (0 and the four diagonals), standing and walking, chosen on every
+"changeState" from "dir" and "isMove". Walk clips flip through four frames and call
+PlayFootSoundEvnet on each footfall. Run from the repository root.
+"""
+import json
+import os
+
+OUT = os.path.join(os.path.dirname(__file__), "..", "assets", "animators")
+FACINGS = [0, 1, 3, 5, 7]
+# sprite stem, walk frames per second
+GHOSTS = {
+    "Ghost_Mom": ("mom", 8),
+    "Ghost_Dad": ("dad", 8),
+    "Ghost_Baby": ("baby", 8),
+    "Ghost_Grandfather": ("grandfather", 12),
+    "Ghost_Grandmother": ("grandmother", 8),
+}
+
+
+def controller(stem, fps):
+    clips, states, any_state = {}, [], []
+    for k in FACINGS:
+        glow = {"path": "Glow", "component": "SpriteRenderer", "field": "sprite", "frameRate": 1,
+                "frames": [f"ghost_{stem}_glow_{k}"]}
+        clips[f"Stand{k}"] = {"loop": True, "tracks": [
+            {"path": "Body", "component": "SpriteRenderer", "field": "sprite", "frameRate": 1,
+             "frames": [f"ghost_{stem}_stand_{k}"]}, glow]}
+        step = 2.0 / fps  # a footfall every second frame
+        clips[f"Walk{k}"] = {"loop": True, "tracks": [
+            {"path": "Body", "component": "SpriteRenderer", "field": "sprite", "frameRate": fps,
+             "frames": [f"ghost_{stem}_walk{f}_{k}" for f in range(4)]}, glow],
+            "events": [{"t": 0, "op": "PlayFootSoundEvnet"}, {"t": step, "op": "PlayFootSoundEvnet"}]}
+        for moving in (False, True):
+            name = f"{'Walk' if moving else 'Stand'}{k}"
+            states.append({"name": name, "clip": name})
+            any_state.append({"to": name, "conditions": [
+                {"param": "dir", "mode": "equals", "value": k},
+                {"param": "isMove", "mode": "true" if moving else "false"},
+                {"param": "changeState"}]})
+    return {
+        "parameters": [{"name": "dir", "type": "int", "default": 0}, {"name": "isMove", "type": "bool"},
+                       {"name": "changeState", "type": "trigger"}],
+        "defaultState": "Stand0",
+        "clips": clips,
+        "states": states,
+        "anyState": any_state,
+    }
+
+
+def main():
+    for name, (stem, fps) in GHOSTS.items():
+        with open(os.path.join(OUT, name + ".json"), "w") as f:
+            json.dump(controller(stem, fps), f, indent=1)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
