@@ -120,12 +120,16 @@ void Ghost::EnterGameOver(engine::GameObject* col) {
 }
 
 float Ghost::Angle(Vector3 a, Vector3 b) {
-    const double sa = static_cast<double>(a.x) * a.x + static_cast<double>(a.y) * a.y + static_cast<double>(a.z) * a.z;
-    const double sb = static_cast<double>(b.x) * b.x + static_cast<double>(b.y) * b.y + static_cast<double>(b.z) * b.z;
+    const double sa =
+        static_cast<double>(a.x) * a.x + static_cast<double>(a.y) * a.y + static_cast<double>(a.z) * a.z;
+    const double sb =
+        static_cast<double>(b.x) * b.x + static_cast<double>(b.y) * b.y + static_cast<double>(b.z) * b.z;
     const double denominator = std::sqrt(sa * sb);
     if (denominator < 1e-15) return 0.0f;
-    const double dot = static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y + static_cast<double>(a.z) * b.z;
-    return static_cast<float>(std::acos(std::clamp(dot / denominator, -1.0, 1.0)) * 180.0 / 3.14159265358979323846);
+    const double dot =
+        static_cast<double>(a.x) * b.x + static_cast<double>(a.y) * b.y + static_cast<double>(a.z) * b.z;
+    return static_cast<float>(std::acos(std::clamp(dot / denominator, -1.0, 1.0)) * 180.0 /
+                              3.14159265358979323846);
 }
 
 int Ghost::DiagonalFacing(Vector3 v, int cur) {
@@ -161,7 +165,6 @@ void Ghost::CatchRule(GhostType type) {
         return;
     }
     controller->ActiveGameOverPanel(type);
-
 }
 
 Ghost::RouteStep Ghost::WalkRoute() {
@@ -180,10 +183,11 @@ Ghost::RouteStep Ghost::WalkRoute() {
     if (checkedSpot_ != currentMoveSpotIndex) {
         checkedSpot_ = currentMoveSpotIndex;
         engine::NavMeshHit hit;
-        checkedSpotOk_ = engine::NavMesh::SamplePosition(target, hit, kArriveDistance) &&
-                         hit.distance < kArriveDistance;
+        checkedSpotOk_ =
+            engine::NavMesh::SamplePosition(target, hit, kArriveDistance) && hit.distance < kArriveDistance;
         if (!checkedSpotOk_)
-            Complain("off" + spot->Path(), "route spot '" + spot->Path() + "' is off the navigation surface; skipped");
+            Complain("off" + spot->Path(),
+                     "route spot '" + spot->Path() + "' is off the navigation surface; skipped");
     }
     if (!checkedSpotOk_) {
         SetMoveSpot();
@@ -229,8 +233,9 @@ std::string Ghost::Describe() const {
 }
 
 void Ghost::Complain(std::string_view key, std::string_view what) const {
-    engine::Log::Once(Describe() + "#" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "#" + std::string(key),
-                      engine::LogLevel::Warning, Describe() + ": " + std::string(what));
+    engine::Log::Once(
+        Describe() + "#" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "#" + std::string(key),
+        engine::LogLevel::Warning, Describe() + ": " + std::string(what));
 }
 
 void Object_PlayGhostFootSound::PlayFootSoundEvnet() {

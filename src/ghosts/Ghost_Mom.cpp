@@ -18,7 +18,8 @@ void Ghost_Mom::Start() {
     const bool lit = IsLit();
     isRaiseLightEvent = lit;
     ControlMoving(lit);
-    if (moveSpots.empty() && !onlyFollowPlayer) Complain("route", "no route spots; she stands until the child comes near");
+    if (moveSpots.empty() && !onlyFollowPlayer)
+        Complain("route", "no route spots; she stands until the child comes near");
 }
 
 bool Ghost_Mom::IsLit() const {

@@ -25,8 +25,8 @@ struct BabyWorld : GhostWorld {
         agent->updateRotation = false;
         auto* a = head->AddComponent<Animator>();
         std::string error;
-        a->controller =
-            Asset<AnimatorController>(AnimatorController::Parse(kBareGhostController, "bare", &error), "bare");
+        a->controller = Asset<AnimatorController>(
+            AnimatorController::Parse(kBareGhostController, "bare", &error), "bare");
         zone = world.CreateObject("GameOverCollider", head);
         for (const char* name : {"FootprintSound", "MugunghwaSound", "BreathSound"}) {
             auto* s = world.CreateObject(name, head)->AddComponent<AudioSource>();

@@ -20,7 +20,8 @@ TEST(GhostBadData, EachFaultGivesOneLineNamingTheGhostAndWhatIsMissing) {
     };
     const GhostParts full{.sounds = {"FootprintSound1", "FootprintSound2", "IdleSound", "RunSound"}};
     const Case cases[] = {
-        {"empty route", [&](GhostWorld& w) -> Ghost* { return w.MakeGhost<Ghost_Grandfather>("Gramps", {}, {}, full); },
+        {"empty route",
+         [&](GhostWorld& w) -> Ghost* { return w.MakeGhost<Ghost_Grandfather>("Gramps", {}, {}, full); },
          "Ghost_Grandfather 'Gramps': no route spots; he stands"},
         {"missing sound",
          [](GhostWorld& w) -> Ghost* {
@@ -33,9 +34,12 @@ TEST(GhostBadData, EachFaultGivesOneLineNamingTheGhostAndWhatIsMissing) {
          },
          "Ghost_Dad 'Dad': no Animator on it or its children; it is not animated"},
         {"missing agent",
-         [](GhostWorld& w) -> Ghost* { return w.MakeGhost<Ghost_Mom>("Mom", {}, {{2, 0, 0}}, {.agent = false}); },
+         [](GhostWorld& w) -> Ghost* {
+             return w.MakeGhost<Ghost_Mom>("Mom", {}, {{2, 0, 0}}, {.agent = false});
+         },
          "Ghost_Mom 'Mom': no NavMeshAgent2D on it or its children; it stands"},
-        {"baby without its head", [](GhostWorld& w) -> Ghost* { return w.MakeGhost<Ghost_Baby>("Baby", {}, {}); },
+        {"baby without its head",
+         [](GhostWorld& w) -> Ghost* { return w.MakeGhost<Ghost_Baby>("Baby", {}, {}); },
          "Ghost_Baby 'Baby': no child named 'GhostHead'"},
     };
     for (const Case& c : cases) {
@@ -56,7 +60,10 @@ TEST(GhostBadData, ARouteSpotOffTheSurfaceIsSkippedWithOneLine) {
     GhostWorld w;
     auto* g = w.MakeGhost<Ghost_Grandmother>("Granny", {0, 0, 0}, {{30, 30, 0}, {3, 0, 0}});
     w.Seconds(2);
-    EXPECT_EQ(log.Count("Ghost_Grandmother 'Granny': route spot 'GrannySpot0' is off the navigation surface; skipped"), 1u);
+    EXPECT_EQ(
+        log.Count(
+            "Ghost_Grandmother 'Granny': route spot 'GrannySpot0' is off the navigation surface; skipped"),
+        1u);
     EXPECT_LT(g->transform().position().x, 3.5f);
     EXPECT_GT(g->transform().position().x, 1.0f) << "walking to the good spot instead";
     // With nothing but a bad spot the ghost stands.

@@ -21,19 +21,31 @@ TEST(GhostFacing, DiagonalsAreTriedInOrderWithinFortyFiveDegreesSkippingTheCurre
         int expected;  // -1: no change
     };
     const Case cases[] = {
-        {{-1, -1, 0}, 0, 1},    // down-left from down
-        {{-1, -1, 0}, 1, -1},   // already facing it: no trigger
-        {{1, 1, 0}, 0, 5},      {{1, 1, 0}, 5, -1},   {{-1, 1, 0}, 0, 3}, {{1, -1, 0}, 0, 7},
+        {{-1, -1, 0}, 0, 1},   // down-left from down
+        {{-1, -1, 0}, 1, -1},  // already facing it: no trigger
+        {{1, 1, 0}, 0, 5},
+        {{1, 1, 0}, 5, -1},
+        {{-1, 1, 0}, 0, 3},
+        {{1, -1, 0}, 0, 7},
         {{2, -0.1f, 0}, 0, 7},  // 42 degrees from down-right, 48 from up-right
         {{2, 0.1f, 0}, 7, 5},
         // Exactly between two diagonals: the earlier one, unless it is the current facing.
-        {{0, -1, 0}, 0, 1},     {{0, -1, 0}, 1, 7},   {{0, -1, 0}, 7, 1},
-        {{1, 0, 0}, 0, 5},      {{1, 0, 0}, 5, 7},    {{1, 0, 0}, 7, 5},
-        {{-1, 0, 0}, 0, 1},     {{-1, 0, 0}, 1, 3},   {{0, 1, 0}, 0, 3},  {{0, 1, 0}, 3, 5},
+        {{0, -1, 0}, 0, 1},
+        {{0, -1, 0}, 1, 7},
+        {{0, -1, 0}, 7, 1},
+        {{1, 0, 0}, 0, 5},
+        {{1, 0, 0}, 5, 7},
+        {{1, 0, 0}, 7, 5},
+        {{-1, 0, 0}, 0, 1},
+        {{-1, 0, 0}, 1, 3},
+        {{0, 1, 0}, 0, 3},
+        {{0, 1, 0}, 3, 5},
         // No movement counts as 0 degrees from every diagonal.
-        {{0, 0, 0}, 0, 1},      {{0, 0, 0}, 1, 3},    {{0, 0, 0}, 3, 1},
-        {{1e-16f, 0, 0}, 1, 3},                       // below the length cut-off: as if zero
-        {{1e-6f, 1e-6f, 0}, 0, 5},                    // small but real movement has a direction
+        {{0, 0, 0}, 0, 1},
+        {{0, 0, 0}, 1, 3},
+        {{0, 0, 0}, 3, 1},
+        {{1e-16f, 0, 0}, 1, 3},     // below the length cut-off: as if zero
+        {{1e-6f, 1e-6f, 0}, 0, 5},  // small but real movement has a direction
         // Depth counts in the angle: mostly-z movement is far from every diagonal.
         {{0.1f, 0.1f, 1}, 0, -1},
     };
@@ -50,11 +62,8 @@ TEST(GhostCatch, ReportsItsOwnTypeOnlyWhenPlayingAndNotInvincibleAndTouchedByThe
         bool caught;
     };
     const Case cases[] = {
-        {false, false, "Player", true},
-        {true, false, "Player", false},
-        {false, true, "Player", false},
-        {true, true, "Player", false},
-        {false, false, "Untagged", false},
+        {false, false, "Player", true}, {true, false, "Player", false},    {false, true, "Player", false},
+        {true, true, "Player", false},  {false, false, "Untagged", false},
     };
     for (const Case& c : cases) {
         GhostWorld w;
@@ -65,7 +74,8 @@ TEST(GhostCatch, ReportsItsOwnTypeOnlyWhenPlayingAndNotInvincibleAndTouchedByThe
         w.data->isInvincivility = c.isInvincivility;
         g->EnterGameOver(other);
         EXPECT_EQ(w.ShownPanel(), c.caught ? static_cast<int>(GhostType::GRANDMOTHER) : -1)
-            << "isGameOver " << c.isGameOver << ", isInvincivility " << c.isInvincivility << ", tag " << c.tag;
+            << "isGameOver " << c.isGameOver << ", isInvincivility " << c.isInvincivility << ", tag "
+            << c.tag;
         EXPECT_EQ(w.recorder->Count(EVENT_TYPE::GAME_OVER), c.caught ? 1 : 0);
     }
 }
@@ -82,8 +92,11 @@ TEST(GhostCatch, EachKindReportsItsOwnGhostType) {
     check([](GhostWorld& w) -> Ghost* { return w.MakeGhost<Ghost_Mom>("G", {}, {}); }, GhostType::MOM);
     check([](GhostWorld& w) -> Ghost* { return w.MakeGhost<Ghost_Dad>("G", {}, {}); }, GhostType::DAD);
     check([](GhostWorld& w) -> Ghost* { return w.MakeGhost<Ghost_Baby>("G", {}, {}); }, GhostType::BABY);
-    check([](GhostWorld& w) -> Ghost* { return w.MakeGhost<Ghost_Grandfather>("G", {}, {{3, 0, 0}}); },
-          GhostType::GRANDFATHER);
+    check(
+        [](GhostWorld& w) -> Ghost* {
+            return w.MakeGhost<Ghost_Grandfather>("G", {}, {{3, 0, 0}});
+        },
+        GhostType::GRANDFATHER);
     check([](GhostWorld& w) -> Ghost* { return w.MakeGhost<Ghost_Grandmother>("G", {}, {}); },
           GhostType::GRANDMOTHER);
 }

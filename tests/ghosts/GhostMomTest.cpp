@@ -26,9 +26,9 @@ struct MomWorld : GhostWorld {
         lamp->SetEnabled(false);
         world.EndConstruction();
         world.ActivateBuilt(o);
-        mom = MakeGhost<Ghost_Mom>("Mom", {3, 0, 0}, {{3, 4, 0}, {3, -4, 0}},
-                                   {.sounds = {"FootprintSound", "BreathSound"}, .speed = 1.0f,
-                                    .lightSensor = {0.5f, 0.6f}});
+        mom = MakeGhost<Ghost_Mom>(
+            "Mom", {3, 0, 0}, {{3, 4, 0}, {3, -4, 0}},
+            {.sounds = {"FootprintSound", "BreathSound"}, .speed = 1.0f, .lightSensor = {0.5f, 0.6f}});
         mom->breathSound->loop = true;
         world.Frame();
     }
@@ -65,7 +65,8 @@ TEST(GhostMom, ABeamHeldOnHerStopsHerOnTheSeventhFrameAndDarknessStartsHerAgainA
     const Vector3 frozen = w.mom->transform().position();
     w.Seconds(1);
     EXPECT_EQ(w.mom->transform().position(), frozen);
-    EXPECT_EQ(w.mom->navMeshAgent->destination(), w.mom->moveSpots[w.mom->currentMoveSpotIndex]->transform().position())
+    EXPECT_EQ(w.mom->navMeshAgent->destination(),
+              w.mom->moveSpots[w.mom->currentMoveSpotIndex]->transform().position())
         << "the destination is still set while she stands";
 
     w.lamp->SetEnabled(false);
@@ -75,7 +76,8 @@ TEST(GhostMom, ABeamHeldOnHerStopsHerOnTheSeventhFrameAndDarknessStartsHerAgainA
     w.world.Frame();
     EXPECT_FALSE(w.Stopped());
     EXPECT_EQ(w.mom->anim->speed, w.mom->animSpped);
-    EXPECT_TRUE(w.mom->breathSound->isPlaying() && !w.mom->breathSound->isPaused()) << "the breath carries on";
+    EXPECT_TRUE(w.mom->breathSound->isPlaying() && !w.mom->breathSound->isPaused())
+        << "the breath carries on";
 }
 
 TEST(GhostMom, ABeamSweepingOverHerInFewerThanSevenFramesNeverStopsHer) {
@@ -142,7 +144,8 @@ TEST(GhostMom, ADoorTriggerEndsHerHuntForGood) {
     EXPECT_FALSE(w.mom->onlyFollowPlayer);
     EXPECT_EQ(w.mom->state, Ghost::GhostState::FreeMove);
     w.world.RunFrames(3);
-    EXPECT_EQ(w.mom->navMeshAgent->destination(), w.mom->moveSpots[w.mom->currentMoveSpotIndex]->transform().position());
+    EXPECT_EQ(w.mom->navMeshAgent->destination(),
+              w.mom->moveSpots[w.mom->currentMoveSpotIndex]->transform().position());
 }
 
 TEST(GhostMom, GameOverHaltsHerAnimationDropsAPendingChangeAndSilencesHer) {

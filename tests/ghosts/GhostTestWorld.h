@@ -43,7 +43,8 @@ class Recorder : public Component {
 public:
     std::vector<EVENT_TYPE> posts;
     void Listen(std::initializer_list<EVENT_TYPE> types) {
-        for (auto t : types) EventLibrary::Instance()->AddListener(t, EventLibrary::OnEvent(this, &Recorder::OnEvent));
+        for (auto t : types)
+            EventLibrary::Instance()->AddListener(t, EventLibrary::OnEvent(this, &Recorder::OnEvent));
     }
     void OnEvent(EVENT_TYPE type, Component*, const EventParam&) { posts.push_back(type); }
     int Count(EVENT_TYPE type) const {
@@ -85,7 +86,8 @@ public:
         data = managers->AddComponent<DataManager>();
         recorder = managers->AddComponent<Recorder>();
         auto* screen = world.CreateObject("GameOver");
-        for (size_t i = 0; i < panels.size(); ++i) panels[i] = world.CreateObject("Panel" + std::to_string(i), screen);
+        for (size_t i = 0; i < panels.size(); ++i)
+            panels[i] = world.CreateObject("Panel" + std::to_string(i), screen);
         controller = screen->AddComponent<GameOverUIController>();
         controller->gameOverPanel_Mom = panels[0];
         controller->gameOverPanel_Dad = panels[1];
@@ -162,7 +164,9 @@ public:
         return -1;
     }
 
-    void Post(EVENT_TYPE type, EventParam p = {}) { EventLibrary::Instance()->PostNotification(type, nullptr, p); }
+    void Post(EVENT_TYPE type, EventParam p = {}) {
+        EventLibrary::Instance()->PostNotification(type, nullptr, p);
+    }
     void Drag() { Post(EVENT_TYPE::MOVE_DRAG, Vector3{1, 0, 0}); }
     void Seconds(float s) { world.RunFrames(static_cast<int>(s * 60.0f + 0.5f)); }
     static int Dir(const Ghost& g) { return g.anim ? g.anim->GetInteger("dir") : 0; }

@@ -1,0 +1,297 @@
+#!/usr/bin/env python3
+"""Writes the ghost test rooms assets/scenes/GhostRoom_<Ghost>.json.
+
+Each room is one small piece where a single ghost's rule can be seen, heard and
+survived: the child (with the flashlight at its feet), walls that block, cast shadows
+and cut the navigation surface, the joystick, a game-over screen, and the ghost with
+its zones and sounds. Run from the repository root: tools/ghost_rooms.py
+"""
+import copy
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(__file__), "..")
+PLAYER_ROOM = os.path.join(ROOT, "assets", "scenes", "PlayerRoom.json")
+OUT = os.path.join(ROOT, "assets", "scenes")
+
+WALL = [0.5, 0.46, 0.42, 1]
+
+
+def from_player_room(*names):
+    with open(PLAYER_ROOM) as f:
+        objects = {o["name"]: o for o in json.load(f)["objects"]}
+    return [copy.deepcopy(objects[n]) for n in names]
+
+
+def managers():
+    m, = from_player_room("Managers")
+    return m
+
+
+def camera(size=4.5):
+    c, = from_player_room("Camera")
+    for comp in c["components"]:
+        if comp["type"] == "Camera":
+            comp["orthographicSize"] = size
+        if comp["type"] == "MainCamera":
+            comp["pcPlatformCameraSize"] = size
+    return c
+
+
+def child(x, y):
+    c, item, prints = from_player_room("Child", "FlashlightItem", "Footprints")
+    c["position"] = [x, y]
+    for comp in c["components"]:
+        if comp["type"] == "Player":
+            comp["firstPos_PC"] = comp["firstPos_Mobile"] = "Start"
+    # The flashlight lies where the child starts: picked up in the first steps.
+    item["position"] = [x, y + 0.3]
+    prints["components"][0]["initialSize"] = 12
+    return [{"name": "Start", "position": [x, y]}, c, item, prints]
+
+
+def canvas(ghost_label):
+    ui, = from_player_room("Canvas")
+    panels = []
+    for g in ["Mom", "Dad", "Baby", "Grandfather", "Grandmother"]:
+        panels.append({
+            "name": f"GameOver_{g}", "active": False,
+            "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                {"type": "Image", "color": [0.04, 0.02, 0.05, 0.88]}],
+            "children": [{"name": "Label", "components": [
+                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                {"type": "Text", "text": f"{g}", "fontSize": 64, "alignment": 4,
+                 "color": [0.75, 0.86, 0.95, 1]}]}]})
+    ui["children"].append({
+        "name": "GameOverUI",
+        "components": [
+            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+            {"type": "GameOverUIController",
+             **{f"gameOverPanel_{g}": f"Canvas/GameOverUI/GameOver_{g}"
+                for g in ["Mom", "Dad", "Baby", "Grandfather", "Grandmother"]}}],
+        "children": panels})
+    return ui
+
+
+def ambient():
+    return {"name": "Ambient", "components": [
+        {"type": "Light2D", "lightType": 2, "color": [0.3, 0.32, 0.45, 0.2]}]}
+
+
+def floor(x0, x1, y0, y1, sprite="floor_wood", name="Floor"):
+    tiles = []
+    for ix in range(int(x0), int(x1)):
+        for iy in range(int(y0), int(y1)):
+            tiles.append({"name": f"T{ix}_{iy}", "position": [ix + 0.5, iy + 0.5],
+                          "components": [{"type": "SpriteRenderer", "sprite": sprite, "sortingLayerName": "Floor"}]})
+    return {"name": name, "components": [
+        {"type": "NavMeshFloor2D", "shape": 0, "size": [x1 - x0, y1 - y0],
+         "offset": [(x0 + x1) / 2, (y0 + y1) / 2]}], "children": tiles}
+
+
+def wall(name, x, y, w, h):
+    return {"name": name, "position": [x, y], "scale": [w, h], "components": [
+        {"type": "SpriteRenderer", "sprite": "wall", "sortingLayerName": "Object", "color": WALL},
+        {"type": "BoxCollider2D", "size": [1, 1]},
+        {"type": "ShadowCaster2D", "shape": 2},
+        {"type": "NavMeshObstacle2D", "shape": 2}]}
+
+
+def box_walls(x0, x1, y0, y1, gaps=()):
+    """Four walls round [x0, x1] x [y0, y1]; gaps: (side, from, to) openings."""
+    t = 0.4
+    out = []
+    sides = {
+        "North": (True, y1 + t / 2), "South": (True, y0 - t / 2),
+        "West": (False, x0 - t / 2), "East": (False, x1 + t / 2),
+    }
+    for side, (horizontal, c) in sides.items():
+        lo, hi = (x0 - t, x1 + t) if horizontal else (y0, y1)
+        cuts = sorted([(a, b) for s, a, b in gaps if s == side])
+        pieces, start = [], lo
+        for a, b in cuts:
+            pieces.append((start, a))
+            start = b
+        pieces.append((start, hi))
+        for i, (a, b) in enumerate(pieces):
+            if b - a <= 0.01:
+                continue
+            mid, length = (a + b) / 2, b - a
+            if horizontal:
+                out.append(wall(f"{side}{i}", mid, c, length, t))
+            else:
+                out.append(wall(f"{side}{i}", c, mid, t, length))
+    return out
+
+
+def sound(name, clip, loop=False, play=False, volume=1.0, min_d=1.5, max_d=14):
+    return {"name": name, "components": [{
+        "type": "AudioSource", "clip": clip, "loop": loop, "playOnAwake": play, "volume": volume,
+        "spatialBlend": 1, "minDistance": min_d, "maxDistance": max_d}]}
+
+
+def zone(name, radius, target, kind, enter, exit_op=None, check_player=True):
+    trig = {"type": "Object_Trigger", "checkPlayer": check_player,
+            "onTriggerEnter": [{"target": target, "component": kind, "op": enter, "dynamic": True}]}
+    if exit_op:
+        trig["onTriggerExit"] = [{"target": target, "component": kind, "op": exit_op, "dynamic": True}]
+    return {"name": name, "components": [{"type": "CircleCollider2D", "radius": radius, "isTrigger": True}, trig]}
+
+
+def figure(stem):
+    return [
+        {"name": "Body", "components": [
+            {"type": "SpriteRenderer", "sprite": f"ghost_{stem}_stand_0", "sortingLayerName": "Character"}]},
+        # Over the darkness: outline and eyes, faint.
+        {"name": "Glow", "components": [
+            {"type": "SpriteRenderer", "sprite": f"ghost_{stem}_glow_0", "sortingLayerName": "OverLight",
+             "color": [1, 1, 1, 0.55]}]},
+    ]
+
+
+def walker(path, speed, accel=10.0):
+    return [
+        {"type": "Rigidbody2D", "bodyType": 1, "gravityScale": 0, "freezeRotation": True},
+        {"type": "NavMeshAgent2D", "speed": speed, "acceleration": accel, "stoppingDistance": 0,
+         "updateRotation": False, "radius": 0.3},
+    ]
+
+
+def spots(owner, points):
+    # The route stays put while the ghost walks it: a top-level object of its own.
+    return ({"name": f"{owner}Route", "children": [{"name": f"S{i}", "position": p} for i, p in enumerate(points)]},
+            [f"{owner}Route/S{i}" for i in range(len(points))])
+
+
+def ghost(kind, stem, name, pos, speed, route, fields, sounds, feet, near=2.5, catch=0.32, extra_children=(),
+          extra_components=()):
+    spot_obj, spot_paths = spots(name, route)
+    comps = walker(name, speed) + [
+        {"type": "Animator", "controller": kind},
+        {"type": "Object_PlayGhostFootSound", "ghostFootSound1": f"{name}/{feet[0]}",
+         "ghostFootSound2": f"{name}/{feet[1]}"},
+        {"type": kind, "moveSpots": spot_paths, **fields},
+        *extra_components]
+    children = figure(stem) + sounds + [
+        zone("NearZone", near, name, kind, "EnterNearPlayer", "ExitNearPlayer"),
+        zone("CatchZone", catch, name, kind, "EnterGameOver"),
+        *extra_children]
+    return [{"name": name, "position": pos, "components": comps, "children": children}, spot_obj]
+
+
+def room(name, ghost_objects, walls, floors, start, extra=(), cam=4.5):
+    objects = [managers(), camera(cam), ambient(), {"name": "NavSurface", "components": [{"type": "NavMeshSurface2D"}]}]
+    objects += floors
+    objects.append({"name": "Walls", "children": walls})
+    objects += child(*start)
+    objects += ghost_objects
+    objects += list(extra)
+    objects.append(canvas(name))
+    with open(os.path.join(OUT, f"GhostRoom_{name}.json"), "w") as f:
+        json.dump({"objects": objects}, f, indent=1)
+        f.write("\n")
+
+
+def lamp(name, x, y, radius=2.2, alpha=0.35):
+    return {"name": name, "position": [x, y], "components": [
+        {"type": "Light2D", "lightType": 0, "color": [1, 0.85, 0.6, alpha], "intensity": 1,
+         "outerRadius": radius, "falloff": 1.5, "shadowsEnabled": True}]}
+
+
+def mom_room():
+    # A corridor with a closet off its north wall. Mom hunts the child from the east;
+    # the beam held on her stops her, and the closet's doorway makes her give up.
+    walls = box_walls(-8, 8, -3, 3, gaps=[("North", -4.2, -2.8)])
+    walls += [wall("ClosetWest", -4.4, 5, 0.4, 4.4), wall("ClosetEast", -2.6, 5, 0.4, 4.4),
+              wall("ClosetNorth", -3.5, 7, 2.2, 0.4)]
+    door = {"name": "ClosetDoor", "tag": "DoorTrigger", "position": [-3.5, 3.2],
+            "components": [{"type": "BoxCollider2D", "size": [1.4, 0.4], "isTrigger": True}]}
+    objs = ghost("Ghost_Mom", "mom", "Mom", [4, 0], 1.3, [[4, 1.8], [6.5, -1.8], [1.5, -1.8]],
+                 {"onlyFollowPlayer": True, "animSpped": 1},
+                 [sound("FootprintSound", "GhostFoot1", volume=0.8),
+                  sound("BreathSound", "MomBreath", loop=True, play=True, volume=0.9)],
+                 ("FootprintSound", "FootprintSound"), near=2.2,
+                 extra_children=[zone("DoorSensor", 0.3, "Mom", "Ghost_Mom", "EnterDoor", check_player=False)],
+                 extra_components=[{"type": "LightEventReceiver2D", "size": [0.5, 0.6]}])
+    room("Mom", objs, walls, [floor(-8, 8, -3, 3), floor(-4.2, -2.8, 3, 6.8, name="ClosetFloor")], (-6.2, 0),
+         extra=[door, lamp("ClosetLamp", -3.5, 5.6, 1.6, 0.3)])
+
+
+def dad_room():
+    # A living room crossed by Dad's round. He walks only while the child walks.
+    walls = box_walls(-7, 7, -3, 3)
+    walls += [wall("Sofa", 3, -2.2, 2.2, 0.8)]
+    objs = ghost("Ghost_Dad", "dad", "Dad", [1, 0], 1.6, [[-1.5, 0], [3.5, 0.5], [1, 2]], {},
+                 [sound("FootprintSound1", "GhostFoot1"), sound("FootprintSound2", "GhostFoot2"),
+                  sound("BreathSound", "Breath", loop=True, play=True, volume=0.7)],
+                 ("FootprintSound1", "FootprintSound2"), near=3.2)
+    room("Dad", objs, walls, [floor(-7, 7, -3, 3, sprite="floor_wood")], (-5.5, 0),
+         extra=[lamp("Lamp", 5.5, 2.2)])
+
+
+def baby_room():
+    # A nursery: the Baby's head rests by the far wall; the child crosses its near zone
+    # to the door behind it, moving only while the song plays.
+    walls = box_walls(-7, 6, -3, 3)
+    name = "Baby"
+    head_children = figure("baby") + [
+        {"name": "GameOverCollider", "components": [
+            {"type": "CircleCollider2D", "radius": 0.3, "isTrigger": True},
+            {"type": "Object_Trigger", "checkPlayer": True, "onTriggerEnter": [
+                {"target": name, "component": "Ghost_Baby", "op": "EnterGameOver", "dynamic": True}]}]},
+        sound("FootprintSound", "GhostFoot2", volume=0.5),
+        sound("MugunghwaSound", "BabySong", min_d=3, max_d=20),
+        sound("BreathSound", "Breath", loop=True, volume=0.7)]
+    baby = {"name": name, "position": [3, 0], "components": [{"type": "Ghost_Baby", "freezeTime": 5}],
+            "children": [
+                {"name": "GhostHead", "components": walker(name, 2.4) + [
+                    {"type": "Animator", "controller": "Ghost_Baby"},
+                    {"type": "Object_PlayGhostFootSound", "ghostFootSound1": f"{name}/GhostHead/FootprintSound",
+                     "ghostFootSound2": f"{name}/GhostHead/FootprintSound"}],
+                 "children": head_children},
+                zone("NearZone", 4.0, name, "Ghost_Baby", "EnterNearPlayer", "ExitNearPlayer")]}
+    room("Baby", [baby], walls, [floor(-7, 6, -3, 3, sprite="floor_wood")], (-5.5, 0),
+         extra=[lamp("NightLight", 4.8, 2.2, 1.8, 0.3)])
+
+
+def grandfather_room():
+    # A basement corridor that Grandfather crosses at a run; he rests at each end.
+    walls = box_walls(-7, 7, -2, 2, gaps=[("North", -0.7, 0.7), ("South", -0.7, 0.7)])
+    walls += [wall("NookNW", -0.9, 3.4, 0.4, 2.8), wall("NookNE", 0.9, 3.4, 0.4, 2.8), wall("NookN", 0, 4.6, 2.2, 0.4),
+              wall("NookSW", -0.9, -3.4, 0.4, 2.8), wall("NookSE", 0.9, -3.4, 0.4, 2.8), wall("NookS", 0, -4.6, 2.2, 0.4)]
+    objs = ghost("Ghost_Grandfather", "grandfather", "Grandfather", [0, 3.6], 3.2, [[0, -3.6], [0, 3.6]],
+                 {"idleTime": 7},
+                 [sound("FootprintSound1", "GhostFoot1"), sound("FootprintSound2", "GhostFoot2"),
+                  sound("IdleSound", "GhostIdle", loop=True, min_d=2, max_d=18),
+                  sound("RunSound", "GhostRun", loop=True, play=True, min_d=2, max_d=18)],
+                 ("FootprintSound1", "FootprintSound2"), near=2.0)
+    room("Grandfather", objs, walls,
+         [floor(-7, 7, -2, 2, sprite="floor_tile"), floor(-0.7, 0.7, 2, 4.4, sprite="floor_tile", name="NorthNook"),
+          floor(-0.7, 0.7, -4.4, -2, sprite="floor_tile", name="SouthNook")], (-5.5, 0),
+         extra=[lamp("Bulb", -3, 1.2, 1.8, 0.25)])
+
+
+def grandmother_room():
+    # A dining room round a table. Grandmother wanders; coming near turns her away.
+    walls = box_walls(-7, 7, -3.5, 3.5)
+    walls += [wall("Table", 0, 0, 2.4, 1.2)]
+    objs = ghost("Ghost_Grandmother", "grandmother", "Grandmother", [-2.5, 2], 1.2,
+                 [[-2.5, 2.2], [2.5, 2.2], [2.5, -2.2], [-2.5, -2.2], [4.5, 0]], {},
+                 [sound("FootprintSound", "GhostFoot1", volume=0.7),
+                  sound("BreathSound", "GrandmotherBreath", loop=True, play=True, volume=0.8)],
+                 ("FootprintSound", "FootprintSound"), near=1.8)
+    room("Grandmother", objs, walls, [floor(-7, 7, -3.5, 3.5, sprite="floor_tile")], (-5.8, -2.6),
+         extra=[lamp("Chandelier", 0, 0, 2.6, 0.3)])
+
+
+def main():
+    mom_room()
+    dad_room()
+    baby_room()
+    grandfather_room()
+    grandmother_room()
+
+
+if __name__ == "__main__":
+    main()
