@@ -139,12 +139,13 @@ def zone(name, radius, target, kind, enter, exit_op=None, check_player=True):
     return {"name": name, "components": [{"type": "CircleCollider2D", "radius": radius, "isTrigger": True}, trig]}
 
 
-def figure(stem):
+def figure(stem, scale=1.25):
+    # Adults a little larger than the child; the Baby smaller.
     return [
-        {"name": "Body", "components": [
+        {"name": "Body", "scale": scale, "components": [
             {"type": "SpriteRenderer", "sprite": f"ghost_{stem}_stand_0", "sortingLayerName": "Character"}]},
         # Over the darkness: outline and eyes, faint.
-        {"name": "Glow", "components": [
+        {"name": "Glow", "scale": scale, "components": [
             {"type": "SpriteRenderer", "sprite": f"ghost_{stem}_glow_0", "sortingLayerName": "OverLight",
              "color": [1, 1, 1, 0.55]}]},
     ]
@@ -199,6 +200,61 @@ def lamp(name, x, y, radius=2.2, alpha=0.35):
          "outerRadius": radius, "falloff": 1.5, "shadowsEnabled": True}]}
 
 
+def mom_ghost(x, y, route, door_sensor=True):
+    return ghost("Ghost_Mom", "mom", "Mom", [x, y], 1.3, route,
+                 {"onlyFollowPlayer": True, "animSpped": 1},
+                 [sound("FootprintSound", "GhostFoot1", volume=0.8),
+                  sound("BreathSound", "MomBreath", loop=True, play=True, volume=0.9)],
+                 ("FootprintSound", "FootprintSound"), near=2.2,
+                 extra_children=[zone("DoorSensor", 0.3, "Mom", "Ghost_Mom", "EnterDoor", check_player=False)]
+                 if door_sensor else [],
+                 extra_components=[{"type": "LightEventReceiver2D", "size": [0.5, 0.6]}])
+
+
+def dad_ghost(x, y, route):
+    return ghost("Ghost_Dad", "dad", "Dad", [x, y], 1.6, route, {},
+                 [sound("FootprintSound1", "GhostFoot1"), sound("FootprintSound2", "GhostFoot2"),
+                  sound("BreathSound", "Breath", loop=True, play=True, volume=0.7)],
+                 ("FootprintSound1", "FootprintSound2"), near=3.2)
+
+
+def baby_ghost(x, y):
+    # The head carries the agent, the animator and the named objects; the near zone
+    # stays at home.
+    name = "Baby"
+    head_children = figure("baby", 1.0) + [
+        {"name": "GameOverCollider", "components": [
+            {"type": "CircleCollider2D", "radius": 0.3, "isTrigger": True},
+            {"type": "Object_Trigger", "checkPlayer": True, "onTriggerEnter": [
+                {"target": name, "component": "Ghost_Baby", "op": "EnterGameOver", "dynamic": True}]}]},
+        sound("FootprintSound", "GhostFoot2", volume=0.5),
+        sound("MugunghwaSound", "BabySong", min_d=3, max_d=20),
+        sound("BreathSound", "Breath", loop=True, volume=0.7)]
+    return [{"name": name, "position": [x, y], "components": [{"type": "Ghost_Baby", "freezeTime": 5}],
+             "children": [
+                 {"name": "GhostHead", "components": walker(name, 2.4) + [
+                     {"type": "Animator", "controller": "Ghost_Baby"},
+                     {"type": "Object_PlayGhostFootSound", "ghostFootSound1": f"{name}/GhostHead/FootprintSound",
+                      "ghostFootSound2": f"{name}/GhostHead/FootprintSound"}],
+                  "children": head_children},
+                 zone("NearZone", 4.0, name, "Ghost_Baby", "EnterNearPlayer", "ExitNearPlayer")]}]
+
+
+def grandfather_ghost(x, y, route):
+    return ghost("Ghost_Grandfather", "grandfather", "Grandfather", [x, y], 3.2, route, {"idleTime": 7},
+                 [sound("FootprintSound1", "GhostFoot1"), sound("FootprintSound2", "GhostFoot2"),
+                  sound("IdleSound", "GhostIdle", loop=True, min_d=2, max_d=18),
+                  sound("RunSound", "GhostRun", loop=True, play=True, min_d=2, max_d=18)],
+                 ("FootprintSound1", "FootprintSound2"), near=2.0)
+
+
+def grandmother_ghost(x, y, route):
+    return ghost("Ghost_Grandmother", "grandmother", "Grandmother", [x, y], 1.2, route, {},
+                 [sound("FootprintSound", "GhostFoot1", volume=0.7),
+                  sound("BreathSound", "GrandmotherBreath", loop=True, play=True, volume=0.8)],
+                 ("FootprintSound", "FootprintSound"), near=1.8)
+
+
 def mom_room():
     # A corridor with a closet off its north wall. Mom hunts the child from the east;
     # the beam held on her stops her, and the closet's doorway makes her give up.
@@ -207,14 +263,8 @@ def mom_room():
               wall("ClosetNorth", -3.5, 7, 2.2, 0.4)]
     door = {"name": "ClosetDoor", "tag": "DoorTrigger", "position": [-3.5, 3.2],
             "components": [{"type": "BoxCollider2D", "size": [1.4, 0.4], "isTrigger": True}]}
-    objs = ghost("Ghost_Mom", "mom", "Mom", [4, 0], 1.3, [[4, 1.8], [6.5, -1.8], [1.5, -1.8]],
-                 {"onlyFollowPlayer": True, "animSpped": 1},
-                 [sound("FootprintSound", "GhostFoot1", volume=0.8),
-                  sound("BreathSound", "MomBreath", loop=True, play=True, volume=0.9)],
-                 ("FootprintSound", "FootprintSound"), near=2.2,
-                 extra_children=[zone("DoorSensor", 0.3, "Mom", "Ghost_Mom", "EnterDoor", check_player=False)],
-                 extra_components=[{"type": "LightEventReceiver2D", "size": [0.5, 0.6]}])
-    room("Mom", objs, walls, [floor(-8, 8, -3, 3), floor(-4.2, -2.8, 3, 6.8, name="ClosetFloor")], (-6.2, 0),
+    room("Mom", mom_ghost(4, 0, [[4, 1.8], [6.5, -1.8], [1.5, -1.8]]), walls,
+         [floor(-8, 8, -3, 3), floor(-4.2, -2.8, 3, 6.8, name="ClosetFloor")], (-6.2, 0),
          extra=[door, lamp("ClosetLamp", -3.5, 5.6, 1.6, 0.3)])
 
 
@@ -222,11 +272,7 @@ def dad_room():
     # A living room crossed by Dad's round. He walks only while the child walks.
     walls = box_walls(-7, 7, -3, 3)
     walls += [wall("Sofa", 3, -2.2, 2.2, 0.8)]
-    objs = ghost("Ghost_Dad", "dad", "Dad", [1, 0], 1.6, [[-1.5, 0], [3.5, 0.5], [1, 2]], {},
-                 [sound("FootprintSound1", "GhostFoot1"), sound("FootprintSound2", "GhostFoot2"),
-                  sound("BreathSound", "Breath", loop=True, play=True, volume=0.7)],
-                 ("FootprintSound1", "FootprintSound2"), near=3.2)
-    room("Dad", objs, walls, [floor(-7, 7, -3, 3, sprite="floor_wood")], (-5.5, 0),
+    room("Dad", dad_ghost(1, 0, [[-1.5, 0], [3.5, 0.5], [1, 2]]), walls, [floor(-7, 7, -3, 3)], (-5.5, 0),
          extra=[lamp("Lamp", 5.5, 2.2)])
 
 
@@ -234,39 +280,16 @@ def baby_room():
     # A nursery: the Baby's head rests by the far wall; the child crosses its near zone
     # to the door behind it, moving only while the song plays.
     walls = box_walls(-7, 6, -3, 3)
-    name = "Baby"
-    head_children = figure("baby") + [
-        {"name": "GameOverCollider", "components": [
-            {"type": "CircleCollider2D", "radius": 0.3, "isTrigger": True},
-            {"type": "Object_Trigger", "checkPlayer": True, "onTriggerEnter": [
-                {"target": name, "component": "Ghost_Baby", "op": "EnterGameOver", "dynamic": True}]}]},
-        sound("FootprintSound", "GhostFoot2", volume=0.5),
-        sound("MugunghwaSound", "BabySong", min_d=3, max_d=20),
-        sound("BreathSound", "Breath", loop=True, volume=0.7)]
-    baby = {"name": name, "position": [3, 0], "components": [{"type": "Ghost_Baby", "freezeTime": 5}],
-            "children": [
-                {"name": "GhostHead", "components": walker(name, 2.4) + [
-                    {"type": "Animator", "controller": "Ghost_Baby"},
-                    {"type": "Object_PlayGhostFootSound", "ghostFootSound1": f"{name}/GhostHead/FootprintSound",
-                     "ghostFootSound2": f"{name}/GhostHead/FootprintSound"}],
-                 "children": head_children},
-                zone("NearZone", 4.0, name, "Ghost_Baby", "EnterNearPlayer", "ExitNearPlayer")]}
-    room("Baby", [baby], walls, [floor(-7, 6, -3, 3, sprite="floor_wood")], (-5.5, 0),
+    room("Baby", baby_ghost(3, 0), walls, [floor(-7, 6, -3, 3)], (-5.5, 0),
          extra=[lamp("NightLight", 4.8, 2.2, 1.8, 0.3)])
 
 
 def grandfather_room():
-    # A basement corridor that Grandfather crosses at a run; he rests at each end.
+    # A basement corridor that Grandfather crosses at a run; he rests in a nook at each end.
     walls = box_walls(-7, 7, -2, 2, gaps=[("North", -0.7, 0.7), ("South", -0.7, 0.7)])
     walls += [wall("NookNW", -0.9, 3.4, 0.4, 2.8), wall("NookNE", 0.9, 3.4, 0.4, 2.8), wall("NookN", 0, 4.6, 2.2, 0.4),
               wall("NookSW", -0.9, -3.4, 0.4, 2.8), wall("NookSE", 0.9, -3.4, 0.4, 2.8), wall("NookS", 0, -4.6, 2.2, 0.4)]
-    objs = ghost("Ghost_Grandfather", "grandfather", "Grandfather", [0, 3.6], 3.2, [[0, -3.6], [0, 3.6]],
-                 {"idleTime": 7},
-                 [sound("FootprintSound1", "GhostFoot1"), sound("FootprintSound2", "GhostFoot2"),
-                  sound("IdleSound", "GhostIdle", loop=True, min_d=2, max_d=18),
-                  sound("RunSound", "GhostRun", loop=True, play=True, min_d=2, max_d=18)],
-                 ("FootprintSound1", "FootprintSound2"), near=2.0)
-    room("Grandfather", objs, walls,
+    room("Grandfather", grandfather_ghost(0, 3.6, [[0, -3.6], [0, 3.6]]), walls,
          [floor(-7, 7, -2, 2, sprite="floor_tile"), floor(-0.7, 0.7, 2, 4.4, sprite="floor_tile", name="NorthNook"),
           floor(-0.7, 0.7, -4.4, -2, sprite="floor_tile", name="SouthNook")], (-5.5, 0),
          extra=[lamp("Bulb", -3, 1.2, 1.8, 0.25)])
@@ -276,13 +299,20 @@ def grandmother_room():
     # A dining room round a table. Grandmother wanders; coming near turns her away.
     walls = box_walls(-7, 7, -3.5, 3.5)
     walls += [wall("Table", 0, 0, 2.4, 1.2)]
-    objs = ghost("Ghost_Grandmother", "grandmother", "Grandmother", [-2.5, 2], 1.2,
-                 [[-2.5, 2.2], [2.5, 2.2], [2.5, -2.2], [-2.5, -2.2], [4.5, 0]], {},
-                 [sound("FootprintSound", "GhostFoot1", volume=0.7),
-                  sound("BreathSound", "GrandmotherBreath", loop=True, play=True, volume=0.8)],
-                 ("FootprintSound", "FootprintSound"), near=1.8)
-    room("Grandmother", objs, walls, [floor(-7, 7, -3.5, 3.5, sprite="floor_tile")], (-5.8, -2.6),
-         extra=[lamp("Chandelier", 0, 0, 2.6, 0.3)])
+    room("Grandmother", grandmother_ghost(-2.5, 2, [[-2.5, 2.2], [2.5, 2.2], [2.5, -2.2], [-4.4, -2.0]]), walls,
+         [floor(-7, 7, -3.5, 3.5, sprite="floor_tile")], (-5.8, -2.6), extra=[lamp("Chandelier", 0, 0, 2.6, 0.3)])
+
+
+def family_room():
+    # All five in one piece, each on its own round: the game over and revive of the
+    # whole family, and the cost of a frame with every ghost at work.
+    walls = box_walls(-12, 12, -5, 5)
+    objs = (mom_ghost(-4, 3, [[-6, 3.5], [-2, 3.5]], door_sensor=False)
+            + dad_ghost(4, 3, [[2, 3.5], [6, 3.5]])
+            + baby_ghost(9, -3)
+            + grandfather_ghost(-4, -3, [[-7, -3.5], [-1, -3.5]])
+            + grandmother_ghost(4, -1, [[2, -1], [6, -1], [4, 1]]))
+    room("Family", objs, walls, [floor(-12, 12, -5, 5)], (-10, 0), extra=[lamp("Lamp", 0, 0, 3, 0.3)], cam=5.5)
 
 
 def main():
@@ -291,6 +321,7 @@ def main():
     baby_room()
     grandfather_room()
     grandmother_room()
+    family_room()
 
 
 if __name__ == "__main__":

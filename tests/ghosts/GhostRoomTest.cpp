@@ -1,0 +1,242 @@
+// Each ghost's room played end to end through the real input, physics contacts, light
+// receivers and navigation: one way to get caught and one way to survive per ghost.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/EventLibrary.h"
+#include "ghosts/GameOverUIController.h"
+#include "ghosts/Ghost_Baby.h"
+#include "ghosts/Ghost_Dad.h"
+#include "ghosts/Ghost_Grandfather.h"
+#include "ghosts/Ghost_Grandmother.h"
+#include "ghosts/Ghost_Mom.h"
+#include "platform/animation/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
+#include "platform/navigation/NavMeshAgent2D.h"
+#include "player/Player.h"
+
+using namespace engine;
+using KestrelLibrary::EventSystem::EVENT_TYPE;
+using KestrelLibrary::EventSystem::EventLibrary;
+
+namespace {
+
+class Room {
+public:
+    explicit Room(const std::string& ghost) : world(Config()) {
+        world.CreateRegisteredSystems();
+        world.scenes().LoadSceneNow("GhostRoom_" + ghost);
+        world.Frame();
+        child = world.FindObject("Child");
+        screen = GameOverUIController::Instance();
+        EXPECT_TRUE(child && screen);
+        panel = world.FindObject("Canvas/GameOverUI/GameOver_" + ghost);
+    }
+    static EngineConfig Config() {
+        EngineConfig c;
+        c.headless = true;
+        return c;
+    }
+    // Plays an input script ("FRAME key down Right" lines) and settles one frame.
+    void Play(const std::string& script) { RunInputScript(world, script); }
+    // Runs until `done` holds or `seconds` pass; true if it held.
+    template <class F>
+    bool RunUntil(float seconds, F done) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            if (done()) return true;
+            world.Frame();
+        }
+        return done();
+    }
+    bool Caught() const { return screen->isGameOver; }
+    Vector3 ChildAt() const { return child->transform().position(); }
+    template <class G>
+    G* Ghost() const {
+        return world.FindFirst<G>();
+    }
+
+    World world;
+    GameObject* child = nullptr;
+    GameObject* panel = nullptr;
+    GameOverUIController* screen = nullptr;
+};
+
+}  // namespace
+
+TEST(GhostRoomMom, StandingWithTheBeamAwaySheWalksUpAndCatchesTheChild) {
+    Room r("Mom");
+    auto* mom = r.Ghost<Ghost_Mom>();
+    ASSERT_TRUE(mom);
+    EXPECT_TRUE(r.RunUntil(12, [&] { return r.Caught(); })) << "Mom at " << mom->transform().position().x;
+    EXPECT_TRUE(r.panel->activeSelf()) << "her own game-over panel";
+    EXPECT_TRUE(mom->isGameOver);
+}
+
+TEST(GhostRoomMom, TheBeamHeldOnHerFreezesHerShortOfTheChild) {
+    Room r("Mom");
+    auto* mom = r.Ghost<Ghost_Mom>();
+    r.Play("10 key down Right\n13 key up Right\n");  // turn to face her
+    EXPECT_TRUE(r.RunUntil(10, [&] { return mom->navMeshAgent->isStopped; })) << "lit, she stops";
+    const Vector3 frozen = mom->transform().position();
+    EXPECT_FALSE(r.RunUntil(5, [&] { return r.Caught(); }));
+    EXPECT_LT(Vector3::Distance(mom->transform().position(), frozen), 0.05f);
+    EXPECT_GT(Vector3::Distance(frozen, r.ChildAt()), 3.0f);
+}
+
+TEST(GhostRoomMom, HidingBeyondTheClosetDoorMakesHerGiveUpTheHunt) {
+    Room r("Mom");
+    auto* mom = r.Ghost<Ghost_Mom>();
+    r.Play("0 key down Right\n74 key up Right\n74 key down Up\n235 key up Up\n");
+    ASSERT_GT(r.ChildAt().y, 4.5f) << "in the closet";
+    EXPECT_TRUE(r.RunUntil(15, [&] { return !mom->onlyFollowPlayer; })) << "she reached the doorway";
+    EXPECT_FALSE(r.RunUntil(6, [&] { return r.Caught(); }));
+    EXPECT_LT(mom->transform().position().y, 3.0f) << "back on her round in the corridor";
+}
+
+TEST(GhostRoomDad, WalkingOnWhileHeIsCloseLetsHimWalkIntoTheChild) {
+    Room r("Dad");
+    auto* dad = r.Ghost<Ghost_Dad>();
+    const Vector3 start = dad->transform().position();
+    r.world.RunFrames(60);
+    EXPECT_EQ(dad->transform().position(), start) << "the child has not moved: neither has he";
+    r.Play("0 key down Right\n");
+    EXPECT_TRUE(r.RunUntil(8, [&] { return r.Caught(); }));
+    EXPECT_TRUE(r.panel->activeSelf());
+}
+
+TEST(GhostRoomDad, StandingStillOnceHeIsCloseFreezesHimMidStep) {
+    Room r("Dad");
+    auto* dad = r.Ghost<Ghost_Dad>();
+    r.Play("0 key down Right\n100 key up Right\n");
+    ASSERT_EQ(dad->state, Ghost::GhostState::NearPlayer);
+    const Vector3 frozen = dad->transform().position();
+    EXPECT_FALSE(r.RunUntil(5, [&] { return r.Caught(); }));
+    EXPECT_EQ(dad->transform().position(), frozen);
+    EXPECT_EQ(dad->anim->speed, 0.0f);
+}
+
+TEST(GhostRoomBaby, WalkingOnAfterTheSongStopsSendsTheHeadFlyingAtTheChild) {
+    Room r("Baby");
+    auto* baby = r.Ghost<Ghost_Baby>();
+    r.Play("0 key down Right\n");
+    EXPECT_TRUE(r.RunUntil(3, [&] { return baby->isPlayMugunghwa; }))
+        << "the song starts as the child comes near";
+    EXPECT_TRUE(baby->mugunghwaSound->isPlaying());
+    EXPECT_FALSE(r.RunUntil(4, [&] { return baby->isMoveToPlayer; })) << "moving while it sings is safe";
+    EXPECT_TRUE(r.RunUntil(6, [&] { return r.Caught(); }));
+    EXPECT_TRUE(r.panel->activeSelf());
+}
+
+TEST(GhostRoomBaby, StandingStillWhileItWatchesAndMovingOnlyToTheSongGetsThePlayerPast) {
+    Room r("Baby");
+    auto* baby = r.Ghost<Ghost_Baby>();
+    r.Play("0 key down Right\n150 key up Right\n");
+    ASSERT_TRUE(baby->isPlayMugunghwa);
+    ASSERT_TRUE(r.RunUntil(6, [&] { return !baby->isPlayMugunghwa; })) << "it watches";
+    ASSERT_TRUE(r.RunUntil(6, [&] { return baby->isPlayMugunghwa; })) << "and sings again";
+    r.Play("0 key down Right\n150 key up Right\n");
+    EXPECT_GT(r.ChildAt().x, baby->firstHeadPos.x + 1) << "past the Baby";
+    EXPECT_FALSE(baby->isMoveToPlayer);
+    EXPECT_FALSE(r.Caught());
+}
+
+TEST(GhostRoomGrandfather, StandingInHisLaneWhenHeRunsAgainGetsTheChildCaught) {
+    Room r("Grandfather");
+    auto* gramps = r.Ghost<Ghost_Grandfather>();
+    ASSERT_TRUE(r.RunUntil(4, [&] { return !gramps->isMoving; })) << "he reaches the far end and rests";
+    EXPECT_TRUE(gramps->idleSound->isPlaying());
+    EXPECT_FALSE(gramps->runSound->isPlaying());
+    r.Play("0 key down Right\n150 key up Right\n");  // into the middle of his lane, and wait there
+    EXPECT_TRUE(r.RunUntil(12, [&] { return r.Caught(); }));
+    EXPECT_TRUE(r.panel->activeSelf());
+}
+
+TEST(GhostRoomGrandfather, CrossingWhileHeRestsGetsThePlayerPast) {
+    Room r("Grandfather");
+    auto* gramps = r.Ghost<Ghost_Grandfather>();
+    ASSERT_TRUE(r.RunUntil(4, [&] { return gramps->idleSound->isPlaying(); }))
+        << "his heavy breath: he rests";
+    r.Play("0 key down Right\n250 key up Right\n");
+    EXPECT_GT(r.ChildAt().x, 3.0f);
+    EXPECT_FALSE(r.RunUntil(10, [&] { return r.Caught(); }));
+    EXPECT_TRUE(gramps->isMoving || gramps->IsInvoking("Run"));
+}
+
+TEST(GhostRoomGrandmother, ChasingHerGetsTheChildCaught) {
+    Room r("Grandmother");
+    auto* granny = r.Ghost<Ghost_Grandmother>();
+    // Steer at her with the arrow keys.
+    auto steer = [&] {
+        const Vector3 d = granny->transform().position() - r.ChildAt();
+        Input::ScriptKey(Key::Right, d.x > 0.2f);
+        Input::ScriptKey(Key::Left, d.x < -0.2f);
+        Input::ScriptKey(Key::Up, d.y > 0.2f);
+        Input::ScriptKey(Key::Down, d.y < -0.2f);
+        return r.Caught();
+    };
+    EXPECT_TRUE(r.RunUntil(20, steer));
+    for (Key k : {Key::Right, Key::Left, Key::Up, Key::Down}) Input::ScriptKey(k, false);
+    EXPECT_TRUE(r.panel->activeSelf());
+}
+
+TEST(GhostRoomGrandmother, KeepingStillOutOfHerWayShesTurnedAsideWhenSheComesNear) {
+    Room r("Grandmother");
+    auto* granny = r.Ghost<Ghost_Grandmother>();
+    int turns = 0;
+    Ghost::GhostState last = granny->state;
+    float closest = 1e9f;
+    EXPECT_FALSE(r.RunUntil(30, [&] {
+        if (granny->state != last && granny->state == Ghost::GhostState::NearPlayer) ++turns;
+        last = granny->state;
+        closest = std::min(closest, Vector3::Distance(granny->transform().position(), r.ChildAt()));
+        return r.Caught();
+    }));
+    EXPECT_GE(turns, 1) << "she came near at least once";
+    EXPECT_GT(closest, 0.6f);
+}
+
+TEST(GhostRoomFamily, GameOverStopsEveryGhostAndReviveSetsThemGoingAgain) {
+    Room r("Family");
+    r.world.RunFrames(90);
+    auto* mom = r.Ghost<Ghost_Mom>();
+    auto* dad = r.Ghost<Ghost_Dad>();
+    auto* baby = r.Ghost<Ghost_Baby>();
+    auto* gramps = r.Ghost<Ghost_Grandfather>();
+    auto* granny = r.Ghost<Ghost_Grandmother>();
+    ASSERT_TRUE(mom && dad && baby && gramps && granny);
+    ASSERT_TRUE(granny->breathSound->isPlaying() && mom->breathSound->isPlaying());
+
+    r.screen->ActiveGameOverPanel(GhostType::DAD);
+    for (Ghost* g : std::initializer_list<Ghost*>{mom, dad, baby, gramps, granny})
+        EXPECT_TRUE(g->isGameOver) << g->gameObject().name;
+    EXPECT_FALSE(mom->breathSound->isPlaying());
+    EXPECT_FALSE(dad->breathSound->isPlaying());
+    EXPECT_FALSE(granny->breathSound->isPlaying());
+    EXPECT_TRUE(gramps->runSound->isPaused() || gramps->idleSound->isPaused());
+    EXPECT_EQ(mom->anim->speed, 0.0f);
+    EXPECT_EQ(baby->anim->speed, 0.0f);
+    const int grannySpot = granny->currentMoveSpotIndex;
+    const Vector3 grannyGoal = granny->navMeshAgent->destination();
+    r.child->transform().SetPosition({-9, 1, 0});
+    r.world.RunFrames(240);
+    EXPECT_NE(mom->navMeshAgent->destination(), r.ChildAt()) << "she no longer follows the child";
+    EXPECT_EQ(granny->currentMoveSpotIndex, grannySpot);
+    EXPECT_EQ(granny->navMeshAgent->destination(), grannyGoal) << "no rule runs during the game over";
+
+    EventLibrary::Instance()->PostNotification(EVENT_TYPE::GAME_REVIVE, nullptr);
+    for (Ghost* g : std::initializer_list<Ghost*>{mom, dad, baby, gramps, granny})
+        EXPECT_FALSE(g->isGameOver) << g->gameObject().name;
+    EXPECT_TRUE(dad->breathSound->isPlaying());
+    EXPECT_TRUE(granny->breathSound->isPlaying());
+    const Vector3 grannyAt = granny->transform().position();
+    r.world.RunFrames(120);
+    EXPECT_GT(Vector3::Distance(granny->transform().position(), grannyAt), 0.5f) << "she wanders on";
+    EXPECT_EQ(mom->navMeshAgent->destination(), r.ChildAt()) << "Mom hunts again";
+}
