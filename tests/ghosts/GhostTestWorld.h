@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "GameOverTestWorld.h"
 #include "core/DataManager.h"
 #include "core/EventLibrary.h"
 #include "ghosts/GameOverUIController.h"
@@ -39,20 +40,7 @@ using KestrelLibrary::EventSystem::EventLibrary;
 using KestrelLibrary::EventSystem::EventManager;
 using KestrelLibrary::EventSystem::EventParam;
 
-class Recorder : public Component {
-public:
-    std::vector<EVENT_TYPE> posts;
-    void Listen(std::initializer_list<EVENT_TYPE> types) {
-        for (auto t : types)
-            EventLibrary::Instance()->AddListener(t, EventLibrary::OnEvent(this, &Recorder::OnEvent));
-    }
-    void OnEvent(EVENT_TYPE type, Component*, const EventParam&) { posts.push_back(type); }
-    int Count(EVENT_TYPE type) const {
-        int n = 0;
-        for (auto p : posts) n += p == type;
-        return n;
-    }
-};
+using Recorder = gameovertest::PostRecorder;
 
 // Parameters only, no transitions: a fired "changeState" stays set for the test to see.
 inline constexpr const char* kBareGhostController = R"({
@@ -60,12 +48,6 @@ inline constexpr const char* kBareGhostController = R"({
                  {"name": "changeState", "type": "trigger"}],
   "states": [{"name": "Idle"}]
 })";
-
-inline EngineConfig Headless() {
-    EngineConfig c;
-    c.headless = true;
-    return c;
-}
 
 struct GhostParts {
     bool animator = true;
@@ -78,7 +60,7 @@ struct GhostParts {
 
 class GhostWorld {
 public:
-    GhostWorld() : world(Headless()) {
+    GhostWorld() : world(gameovertest::HeadlessConfig()) {
         world.CreateRegisteredSystems();
         world.BeginConstruction();
         managers = world.CreateObject("Managers");
