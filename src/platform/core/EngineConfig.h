@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "platform/core/BackgroundWork.h"
+
 namespace engine {
 
 struct EngineConfig {
@@ -17,10 +19,15 @@ struct EngineConfig {
     std::string dataDir;            // stored settings live here
     int windowWidth = 1280;
     int windowHeight = 720;
-    bool mobile = false;                       // --mobile: behave as a phone
-    int systemMemoryMB = -1;                   // --system-memory; -1: read from the machine
-    std::string language;                      // --language; empty: the system's
-    bool offline = false;                      // --offline
+    bool mobile = false;      // --mobile: behave as a phone
+    int systemMemoryMB = -1;  // --system-memory; -1: read from the machine
+    std::string language;     // --language; empty: the system's
+    bool offline = false;     // --offline
+    // Headless app runs and replays use Stepped (or Replayed) so results do not depend
+    // on the machine's speed; windowed play keeps Real.
+    BackgroundMode backgroundWork = BackgroundMode::Real;
+    // Replays pass each recorded frame time to World::Frame, also headless.
+    bool frameTimeFromCaller = false;
     std::map<std::string, std::string> extra;  // facility-specific flags
 };
 

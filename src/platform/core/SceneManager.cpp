@@ -52,6 +52,8 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(const std::string& nameO
     op->name_ = nameOrPath;
     op->allowSceneActivation = true;
     op->path_ = ResolvePath(nameOrPath);
+    op->followsFrames_ = world_.background().mode() != BackgroundMode::Real;
+    op->startedFrame_ = world_.time().frameCount;
     async_ = op;
     if (op->path_.empty()) {
         op->error_ = nameOrPath + ": no such scene";
@@ -75,9 +77,15 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(const std::string& nameO
 }
 
 void SceneManager::EndOfFrame(bool) {
-    if (async_ && async_->parsed_.load() && !async_->done_.load()) {
+    if (async_ && !async_->taken_ &&
+        world_.background().MayTake(BackgroundJob::SceneLoad, async_->startedFrame_, world_.time().frameCount,
+                                    async_->parsed_.load())) {
+        if (async_->worker_.joinable()) async_->worker_.join();
+        async_->taken_ = true;
+        async_->shownProgress_ = 0.9f;
+    }
+    if (async_ && async_->taken_ && !async_->done_.load()) {
         auto op = async_;
-        if (op->worker_.joinable()) op->worker_.join();
         if (!op->error_.empty()) {
             op->done_ = true;
             lastError_ = op->error_;
@@ -91,6 +99,7 @@ void SceneManager::EndOfFrame(bool) {
                 Log::Error(e.what());
             }
             op->progress_ = 1.0f;
+            op->shownProgress_ = 1.0f;
             op->done_ = true;
             async_.reset();
         }

@@ -3,6 +3,7 @@
 // .json file), at once (switched at the end of the frame) or in the background.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,10 +14,12 @@ class World;
 class SceneData;
 
 // A background load. Progress reaches 0.9 when the data is read and held until
-// allowSceneActivation is set; the switch then happens at the end of a frame.
+// allowSceneActivation is set; the switch then happens at the end of a frame. When
+// background work follows frames (World::background), progress moves only at the
+// end of a frame: 0 until the frame the data is taken in, then 0.9, then 1.
 class AsyncLoad {
 public:
-    float progress() const { return progress_.load(); }
+    float progress() const { return followsFrames_ ? shownProgress_ : progress_.load(); }
     bool isDone() const { return done_.load(); }
     bool allowSceneActivation = true;
     const std::string& sceneName() const { return name_; }
@@ -29,6 +32,10 @@ private:
     std::atomic<float> progress_{0};
     std::atomic<bool> done_{false};
     std::atomic<bool> parsed_{false};
+    bool taken_ = false;  // the main thread has the worker's result
+    bool followsFrames_ = false;
+    float shownProgress_ = 0;
+    uint64_t startedFrame_ = 0;
     std::shared_ptr<SceneData> data_;
     std::string error_;
     std::thread worker_;

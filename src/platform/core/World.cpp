@@ -26,7 +26,7 @@ World* World::CurrentOrNull() {
     return gCurrent;
 }
 
-World::World(EngineConfig config) : config_(std::move(config)) {
+World::World(EngineConfig config) : config_(std::move(config)), background_(config_.backgroundWork) {
     previous_ = gCurrent;
     gCurrent = this;
     Log::ResetOnce();
@@ -81,7 +81,8 @@ void World::Frame(double realSeconds) {
     gCurrent = this;
     inFrame_ = true;
     // 1. time
-    float dt = config_.headless ? config_.fixedFrameTime : static_cast<float>(realSeconds);
+    float dt = config_.headless && !config_.frameTimeFromCaller ? config_.fixedFrameTime
+                                                                : static_cast<float>(realSeconds);
     if (dt < 0) dt = 0;
     time_.frameCount++;
     time_.unscaledDeltaTime = dt;
@@ -232,6 +233,7 @@ void World::EndOfFrame() {
         lateHoles_ = 0;
     }
     sceneManager_->EndOfFrame(true);
+    background_.EndFrame();
 }
 
 // --- objects ------------------------------------------------------------------

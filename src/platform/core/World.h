@@ -23,6 +23,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/core/BackgroundWork.h"
 #include "platform/core/EngineConfig.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/GameObject.h"
@@ -73,7 +74,7 @@ public:
     }
 
     // Runs one frame. realSeconds is the wall time since the previous frame; when
-    // headless the fixed frame time is used instead.
+    // headless the fixed frame time is used instead (unless config.frameTimeFromCaller).
     void Frame(double realSeconds);
     void Frame() { Frame(config_.fixedFrameTime); }
     // Runs n frames at the fixed frame time.
@@ -121,6 +122,8 @@ public:
     TweenManager& tweens() { return *tweens_; }
     Settings& settings() { return *settings_; }
     Random& random() { return *random_; }
+    // When background results are taken in (config.backgroundWork).
+    BackgroundWork& background() { return background_; }
 
     // Asks the app's loop to stop after this frame.
     void RequestQuit() { quitRequested_ = true; }
@@ -179,6 +182,7 @@ private:
     EngineConfig config_;
     World* previous_ = nullptr;
     TimeState time_;
+    BackgroundWork background_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unique_ptr<SceneRecord> activeSceneOwned_;

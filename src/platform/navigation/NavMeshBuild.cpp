@@ -511,6 +511,17 @@ std::unique_ptr<BuildResult> Builder::TakeResult() {
     return std::move(result_);
 }
 
+uint64_t Builder::ResultGeneration() {
+    std::lock_guard lock(mutex_);
+    return result_ ? result_->generation : 0;
+}
+
+std::unique_ptr<BuildResult> Builder::WaitResult() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !running_ && !pending_; });
+    return std::move(result_);
+}
+
 void Builder::CancelAll() {
     std::unique_lock lock(mutex_);
     pending_.reset();

@@ -157,6 +157,10 @@ public:
     void Submit(uint64_t generation, Snapshot snapshot, bool clearFirst, uint64_t liveRevision);
     // The finished build, if any (main thread, once per result).
     std::unique_ptr<BuildResult> TakeResult();
+    // Generation of the finished build waiting to be taken (0: none).
+    uint64_t ResultGeneration();
+    // Waits until the worker has nothing left to do, then takes its result (if any).
+    std::unique_ptr<BuildResult> WaitResult();
     // Cancels any background work, waits for the worker to be idle and builds on
     // the calling thread.
     std::unique_ptr<BuildResult> BuildNow(uint64_t generation, const Snapshot& snapshot, bool clearFirst);

@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/World.h"
 #include "platform/navigation/NavMeshBuild_internal.h"
 #include "platform/navigation/NavMeshSource2D.h"
 
@@ -37,6 +38,7 @@ struct SurfaceImpl {
     uint64_t liveRevision = 0;    // tile-store revision of `live` (0: none)
     uint64_t requested = 0;       // latest generation asked for
     bool clearOnNextJob = false;  // RemoveData asked to forget the built tiles
+    uint64_t submittedFrame = 0;  // frame count when the latest update started
     std::vector<std::shared_ptr<OperationState>> waiting;
     NavMeshSurface2D::Stats stats;
 };
@@ -199,6 +201,7 @@ NavMeshUpdateOperation NavMeshSurface2D::UpdateNavMesh(std::function<void()> onD
     impl_->builder.Submit(op->generation, std::move(snap), impl_->clearOnNextJob,
                           impl_->clearOnNextJob ? 0 : impl_->liveRevision);
     impl_->clearOnNextJob = false;
+    impl_->submittedFrame = gameObject().world().time().frameCount;
     impl_->waiting.push_back(op);
     impl_->stats.snapshotMs = navdetail::MsSince(t0);
     return NavMeshUpdateOperation(op);
@@ -214,9 +217,13 @@ void NavMeshSurface2D::RemoveData() {
 
 void NavMeshSurface2D::Poll() {
     if (impl_->waiting.empty()) return;
-    auto result = impl_->builder.TakeResult();
-    if (!result) return;
-    if (result->generation != impl_->requested) return;  // a newer update is on its way
+    World& world = gameObject().world();
+    const bool ready = impl_->builder.ResultGeneration() == impl_->requested;
+    if (!world.background().MayTake(BackgroundJob::NavMesh, impl_->submittedFrame, world.time().frameCount,
+                                    ready))
+        return;
+    auto result = ready ? impl_->builder.TakeResult() : impl_->builder.WaitResult();
+    if (!result || result->generation != impl_->requested) return;  // only the latest mesh is swapped in
     auto t0 = std::chrono::steady_clock::now();
     if (!result->unchanged) {
         impl_->builder.Discard(std::move(impl_->live));

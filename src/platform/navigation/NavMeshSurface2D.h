@@ -8,7 +8,9 @@
 // in on the main thread at the start of a later frame (or in this component's
 // Update when no navigation system runs). A new update while one runs supersedes
 // it; only the latest mesh is swapped in, and the superseded operations complete
-// together with it.
+// together with it. Which frame swaps it in follows World::background(): as soon as
+// it is ready when windowed, the frame after the update started (waiting for the
+// worker) in headless runs, the recorded frame in replays.
 
 #include <functional>
 #include <memory>
