@@ -4,13 +4,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
-#include <thread>
+#include <vector>
+
+#include "app/Session.h"
 
 #include "platform/core/EngineConfig.h"
 #include "platform/core/Flags.h"
@@ -20,7 +20,6 @@
 #include "platform/core/Settings.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
-#include "platform/input/InputScript.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/services/Services.h"
 
@@ -75,6 +74,13 @@ const std::vector<engine::FlagInfo>& AppFlags() {
         {"--input-script", "FILE",
          "play this input script (docs/input-scripts.md); headless without --frames, run until it ends",
          NonEmpty("a script file")},
+        {"--record", "FILE", "record the run (input, frame times, flags, seed) into FILE for --replay",
+         NonEmpty("a file")},
+        {"--replay", "FILE",
+         "play a recording back (with --headless as fast as possible) and print the digest; settings go "
+         "to a temporary folder unless --data-dir is given",
+         NonEmpty("a recording file")},
+        {"--digest", "", "print a one-line digest of where the run ended", {}},
     };
     return flags;
 }
@@ -104,27 +110,6 @@ void PrintHelp() {
     }
 }
 
-// The frame loop of a window: real frame times, until the player quits or, with
-// `frames` >= 0, after that many frames.
-void RunWindowed(engine::World& world, int frames, engine::InputScriptPlayer* player) {
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    for (int n = 0; !world.quitRequested() && (frames < 0 || n < frames); ++n) {
-        auto now = Clock::now();
-        double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        if (player) player->BeforeFrame();
-        world.Frame(dt);
-        int fps = world.time().targetFrameRate;
-        if (fps > 0) {
-            // vsync usually paces us; this caps the rate where it does not.
-            auto next =
-                now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-            if (Clock::now() < next) std::this_thread::sleep_until(next);
-        }
-    }
-}
-
 // A run whose requested output was not produced fails, with one line.
 int FinishRun(engine::World& world) {
     auto* render = world.GetSystem<engine::RenderSystem>();
@@ -144,10 +129,14 @@ int main(int argc, char** argv) {
     int frames = 60;
     bool framesGiven = false;
     std::string dataDir;
-    std::string inputScriptPath;
+    duskhouse::Session session;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    session.args = args;
+    // A replay runs with the recorded flags; a bad recording stops here.
+    if (auto code = session.LoadReplay(args)) return *code;
 
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
         const engine::FlagInfo* flag = engine::FindFlag(arg);
         if (!flag) {
             std::fprintf(stderr, "duskhouse: unknown flag '%s' (see --help)\n", arg.c_str());
@@ -155,12 +144,12 @@ int main(int argc, char** argv) {
         }
         std::string value;
         if (!flag->valueName.empty()) {
-            if (i + 1 >= argc) {
+            if (i + 1 >= args.size()) {
                 std::fprintf(stderr, "duskhouse: %s needs a value %s\n", arg.c_str(),
                              flag->valueName.c_str());
                 return 2;
             }
-            value = argv[++i];
+            value = args[++i];
             if (auto error = engine::CheckFlagValue(*flag, value)) {
                 std::fprintf(stderr, "duskhouse: %s\n", error->c_str());
                 return 2;
@@ -203,7 +192,13 @@ int main(int argc, char** argv) {
             } else if (arg == "--offline") {
                 config.offline = true;
             } else if (arg == "--input-script") {
-                inputScriptPath = value;
+                session.inputScriptPath = value;
+            } else if (arg == "--record") {
+                session.recordPath = value;
+            } else if (arg == "--replay") {
+                // read by LoadReplay
+            } else if (arg == "--digest") {
+                session.digest = true;
             } else {
                 config.extra[arg.substr(2)] = flag->valueName.empty() ? "1" : value;
             }
@@ -214,17 +209,11 @@ int main(int argc, char** argv) {
     }
     if (framesGiven) config.extra["frames"] = std::to_string(frames);
     config.dataDir = dataDir.empty() ? engine::Settings::DefaultDirectory() : dataDir;
-
-    // A script that does not read stops the run before anything is loaded or stored.
-    std::optional<engine::InputScript> inputScript;
-    if (!inputScriptPath.empty()) {
-        try {
-            inputScript = engine::InputScript::Load(inputScriptPath);
-        } catch (const engine::InputScriptError& e) {
-            std::fprintf(stderr, "duskhouse: %s\n", e.what());
-            return 2;
-        }
-    }
+    session.frames = frames;
+    session.framesGiven = framesGiven;
+    session.dataDirGiven = !dataDir.empty();
+    // A bad script or recording target stops the run before anything is loaded or stored.
+    if (auto code = session.Prepare(config)) return *code;
 
     engine::World world(config);
     if (scene.empty()) {
@@ -244,25 +233,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (config.headless && inputScript && !framesGiven) {
-        try {
-            engine::RunInputScript(world, *inputScript);
-        } catch (const engine::InputScriptError& e) {
-            std::fprintf(stderr, "duskhouse: %s\n", e.what());
-            return 1;
-        }
-        return FinishRun(world);
-    }
-    std::optional<engine::InputScriptPlayer> player;
-    if (inputScript) player.emplace(world, std::move(*inputScript));
-
-    if (config.headless) {
-        for (int i = 0; i < frames && !world.quitRequested(); ++i) {
-            if (player) player->BeforeFrame();
-            world.Frame();
-        }
-    } else {
-        RunWindowed(world, framesGiven ? frames : -1, player ? &*player : nullptr);
-    }
-    return FinishRun(world);
+    const int code = session.Run(world, scene);
+    const int output = FinishRun(world);
+    return code != 0 ? code : output;
 }

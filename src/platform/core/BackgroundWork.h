@@ -36,6 +36,7 @@ public:
         capture_ = on;
         taken_.clear();
     }
+    bool capturing() const { return capture_; }
     const std::vector<BackgroundJob>& taken() const { return taken_; }
     void ClearTaken() { taken_.clear(); }
 

@@ -52,7 +52,9 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(const std::string& nameO
     op->name_ = nameOrPath;
     op->allowSceneActivation = true;
     op->path_ = ResolvePath(nameOrPath);
-    op->followsFrames_ = world_.background().mode() != BackgroundMode::Real;
+    // A recording must see what its replay will: progress as of the frame it was taken in.
+    op->followsFrames_ =
+        world_.background().mode() != BackgroundMode::Real || world_.background().capturing();
     op->startedFrame_ = world_.time().frameCount;
     async_ = op;
     if (op->path_.empty()) {

@@ -15,8 +15,9 @@ class SceneData;
 
 // A background load. Progress reaches 0.9 when the data is read and held until
 // allowSceneActivation is set; the switch then happens at the end of a frame. When
-// background work follows frames (World::background), progress moves only at the
-// end of a frame: 0 until the frame the data is taken in, then 0.9, then 1.
+// background work follows frames (World::background) or is recorded, progress
+// moves only at the end of a frame: 0 until the frame the data is taken in, then
+// 0.9, then 1.
 class AsyncLoad {
 public:
     float progress() const { return followsFrames_ ? shownProgress_ : progress_.load(); }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 #include "platform/input/InputSystem.h"
+#include "platform/input/InputTape.h"
 
 namespace engine {
 
@@ -107,6 +109,14 @@ struct InputState {
     };
     std::vector<Listener> listeners;
     int nextListenerId = 1;
+    // Recording and replay (InputTape.h).
+    std::vector<InputTapeEvent>* capture = nullptr;
+    Vector2 capturedStick;
+    bool capturedPad = false;
+    bool replaying = false;
+    std::vector<InputTapeEvent> tape;
+    Vector2 replayStick;
+    bool replayPad = false;
 
     // Forgets what is held and what happened; listeners stay (their owners remove them).
     void ResetDevices(bool dropScript) {
@@ -120,6 +130,15 @@ struct InputState {
         realStick = {};
         mouseHeld = false;
         fingers.clear();
+        capturedStick = {};
+        capturedPad = false;
+        replayStick = {};
+        replayPad = false;
+        if (dropScript) {
+            capture = nullptr;
+            replaying = false;
+            tape.clear();
+        }
     }
 };
 
@@ -133,6 +152,14 @@ void SetHeld(Key key, uint32_t bit, bool held) {
     const size_t k = static_cast<size_t>(key);
     if (k >= kKeyCount) return;
     const bool was = s.holders[k] != 0;
+    if (s.capture && ((s.holders[k] & bit) != 0) != held) {
+        InputTapeEvent e;
+        e.kind = InputTapeEvent::Kind::Key;
+        e.key = key;
+        e.source = static_cast<uint8_t>(std::countr_zero(bit));
+        e.down = held;
+        s.capture->push_back(e);
+    }
     if (held)
         s.holders[k] |= bit;
     else
@@ -142,7 +169,24 @@ void SetHeld(Key key, uint32_t bit, bool held) {
     if (was && !now) s.wentUp[k] = true;
 }
 
+void PushPointer(const PointerSample& sample) {
+    auto& s = S();
+    s.pointers.push_back(sample);
+    if (s.capture) {
+        InputTapeEvent e;
+        e.kind = InputTapeEvent::Kind::Pointer;
+        e.pointer = sample;
+        s.capture->push_back(e);
+    }
+}
+
 void Dispatch(const WindowEvent& event) {
+    if (auto* capture = S().capture) {
+        InputTapeEvent e;
+        e.kind = InputTapeEvent::Kind::Window;
+        e.window = event;
+        capture->push_back(e);
+    }
     // Copy: a listener may add or remove listeners.
     auto copy = S().listeners;
     for (auto& l : copy) l.fn(event);
@@ -174,15 +218,64 @@ public:
         s.wentDown.fill(false);
         s.wentUp.fill(false);
         s.pointers.clear();
+        if (s.replaying) {
+            Replay();
+            return;
+        }
         if (sdlReady_) {
             SDL_Event e;
             while (SDL_PollEvent(&e)) Handle(e);
             s.realStick = ReadStick();
         }
         ApplyScript();
+        if (s.capture &&
+            (Input::GamepadConnected() != s.capturedPad || Input::GamepadStick() != s.capturedStick)) {
+            s.capturedPad = Input::GamepadConnected();
+            s.capturedStick = Input::GamepadStick();
+            InputTapeEvent e;
+            e.kind = InputTapeEvent::Kind::Pad;
+            e.down = s.capturedPad;
+            e.stick = s.capturedStick;
+            s.capture->push_back(e);
+        }
     }
 
 private:
+    // The recording is the only input; the window's close button still works.
+    void Replay() {
+        auto& s = S();
+        if (sdlReady_) {
+            SDL_Event e;
+            while (SDL_PollEvent(&e))
+                if (e.type == SDL_QUIT || e.type == SDL_APP_TERMINATING ||
+                    (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+                    Dispatch({WindowEventKind::Quit});
+        }
+        s.script.clear();
+        std::vector<InputTapeEvent> events;
+        events.swap(s.tape);
+        for (const auto& e : events) {
+            switch (e.kind) {
+                case InputTapeEvent::Kind::Key:
+                    if (e.source < 32) SetHeld(e.key, 1u << e.source, e.down);
+                    break;
+                case InputTapeEvent::Kind::Pointer:
+                    s.pointers.push_back(e.pointer);
+                    break;
+                case InputTapeEvent::Kind::Pad:
+                    s.replayPad = e.down;
+                    s.replayStick = e.stick;
+                    break;
+                case InputTapeEvent::Kind::Window:
+                    Dispatch(e.window);
+                    break;
+            }
+        }
+        // Events fed during the stage (a listener) wait for the next one.
+        events.clear();
+        if (s.tape.empty()) s.tape.swap(events);
+    }
+
     void ApplyScript() {
         auto& s = S();
         s.applying.clear();
@@ -193,7 +286,7 @@ private:
                     SetHeld(item.key, item.bit, item.flag);
                     break;
                 case ScriptItem::Kind::Pointer:
-                    s.pointers.push_back(item.pointer);
+                    PushPointer(item.pointer);
                     break;
                 case ScriptItem::Kind::Stick:
                     s.scriptStick = item.stick;
@@ -237,14 +330,13 @@ private:
                 if (down == s.mouseHeld) break;
                 s.mouseHeld = down;
                 s.mousePosition = ToPixels(e.button.windowID, e.button.x, e.button.y);
-                s.pointers.push_back(
-                    {0, down ? PointerPhase::Press : PointerPhase::Release, s.mousePosition});
+                PushPointer({0, down ? PointerPhase::Press : PointerPhase::Release, s.mousePosition});
                 break;
             }
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID || !s.mouseHeld) break;
                 s.mousePosition = ToPixels(e.motion.windowID, e.motion.x, e.motion.y);
-                s.pointers.push_back({0, PointerPhase::Drag, s.mousePosition});
+                PushPointer({0, PointerPhase::Drag, s.mousePosition});
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
@@ -332,16 +424,16 @@ private:
                                [id](const Finger& g) { return g.pointerId == id; }))
                 ++id;
             s.fingers.push_back({f.fingerId, id, pos});
-            s.pointers.push_back({id, PointerPhase::Press, pos});
+            PushPointer({id, PointerPhase::Press, pos});
             return;
         }
         if (it == s.fingers.end()) return;  // pressed before we started listening
         const int id = it->pointerId;
         it->position = pos;
         if (e.type == SDL_FINGERMOTION) {
-            s.pointers.push_back({id, PointerPhase::Drag, pos});
+            PushPointer({id, PointerPhase::Drag, pos});
         } else {
-            s.pointers.push_back({id, PointerPhase::Release, pos});
+            PushPointer({id, PointerPhase::Release, pos});
             s.fingers.erase(it);
         }
     }
@@ -350,10 +442,9 @@ private:
     // finger; end them here so nothing stays dragged (the child would walk on).
     static void ReleasePointers() {
         auto& s = S();
-        if (s.mouseHeld) s.pointers.push_back({0, PointerPhase::Release, s.mousePosition});
+        if (s.mouseHeld) PushPointer({0, PointerPhase::Release, s.mousePosition});
         s.mouseHeld = false;
-        for (const Finger& f : s.fingers)
-            s.pointers.push_back({f.pointerId, PointerPhase::Release, f.position});
+        for (const Finger& f : s.fingers) PushPointer({f.pointerId, PointerPhase::Release, f.position});
         s.fingers.clear();
     }
 
@@ -431,10 +522,12 @@ const std::vector<PointerSample>& Pointers() {
 
 Vector2 GamepadStick() {
     auto& s = S();
+    if (s.replaying) return s.replayPad ? s.replayStick : Vector2();
     if (s.scriptPad && s.scriptStick.SqrMagnitude() > 0) return s.scriptStick;
     return s.realStick;
 }
 bool GamepadConnected() {
+    if (S().replaying) return S().replayPad;
     return !S().pads.empty() || S().scriptPad;
 }
 
@@ -486,3 +579,24 @@ void ScriptGamepadConnected(bool connected) {
 }  // namespace Input
 
 }  // namespace engine
+
+namespace engine::InputTape {
+
+void Capture(std::vector<InputTapeEvent>* out) {
+    auto& s = S();
+    s.capture = out;
+    s.capturedPad = false;
+    s.capturedStick = {};
+}
+void SetReplaying(bool replaying) {
+    auto& s = S();
+    s.replaying = replaying;
+    s.tape.clear();
+    s.replayPad = false;
+    s.replayStick = {};
+}
+void Feed(const InputTapeEvent& event) {
+    S().tape.push_back(event);
+}
+
+}  // namespace engine::InputTape

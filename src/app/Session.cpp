@@ -1,0 +1,231 @@
+#include "app/Session.h"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "app/StateDigest.h"
+#include "platform/core/Flags.h"
+#include "platform/core/World.h"
+
+namespace fs = std::filesystem;
+
+namespace duskhouse {
+
+namespace {
+
+// A script waiting for a scene this long (ten minutes of play) is stuck.
+constexpr int kScriptFrameLimit = 36000;
+constexpr const char* kSettingsFile = "settings.json";
+
+const engine::FlagInfo* Find(const std::string& flag) {
+    for (const auto& f : engine::RegisteredFlags())
+        if (f.name == flag) return &f;
+    return nullptr;
+}
+bool TakesValue(const std::string& flag) {
+    const engine::FlagInfo* f = Find(flag);
+    return f && !f->valueName.empty();
+}
+
+// Flags of a recorded run that the replay does not take over: how that run was
+// driven, or what the replay sets again itself.
+bool DroppedFromRecording(const std::string& flag) {
+    static const std::set<std::string> dropped = {"--record", "--input-script", "--scene",
+                                                  "--seed",   "--frames",       "--help"};
+    return IsReplayRunFlag(flag) || dropped.count(flag) > 0;
+}
+
+int Fail(const std::string& line, int code = 2) {
+    std::fprintf(stderr, "duskhouse: %s\n", line.c_str());
+    return code;
+}
+
+}  // namespace
+
+const char* BuildVersion() {
+    return DH_VERSION;
+}
+
+bool IsReplayRunFlag(const std::string& flag) {
+    static const std::set<std::string> run = {"--replay", "--headless", "--digest",           "--data-dir",
+                                              "--audio",  "--assets",   "--generated-assets", "--screenshot"};
+    return run.count(flag) > 0;
+}
+
+Session::Session() = default;
+
+Session::~Session() {
+    if (!tempDataDir_.empty()) {
+        std::error_code ec;
+        fs::remove_all(tempDataDir_, ec);
+    }
+}
+
+std::optional<int> Session::LoadReplay(std::vector<std::string>& commandLine) {
+    size_t at = 0;
+    while (at < commandLine.size() && commandLine[at] != "--replay") ++at;
+    if (at + 1 >= commandLine.size()) return std::nullopt;  // no replay (or the flag parser reports it)
+    replayPath_ = commandLine[at + 1];
+    for (size_t i = 0; i < commandLine.size(); ++i) {
+        const std::string& a = commandLine[i];
+        if (a.rfind("--", 0) != 0) continue;
+        if (Find(a) && !IsReplayRunFlag(a))
+            return Fail(a + " cannot be used with --replay: the recording decides it");
+        if (TakesValue(a)) ++i;
+    }
+    try {
+        replay_ = std::make_unique<engine::Recording>(engine::Recording::Load(replayPath_, BuildVersion()));
+    } catch (const engine::RecordingError& e) {
+        return Fail(e.what());
+    }
+    std::vector<std::string> out;
+    const auto& recorded = replay_->header.args;
+    for (size_t i = 0; i < recorded.size(); ++i) {
+        const bool value = TakesValue(recorded[i]);
+        if (DroppedFromRecording(recorded[i])) {
+            i += value;
+            continue;
+        }
+        out.push_back(recorded[i]);
+        if (value && i + 1 < recorded.size()) out.push_back(recorded[++i]);
+    }
+    out.insert(out.end(), {"--scene", replay_->header.scene, "--seed", std::to_string(replay_->header.seed)});
+    out.insert(out.end(), commandLine.begin(), commandLine.end());
+    commandLine = std::move(out);
+    return std::nullopt;
+}
+
+std::optional<int> Session::Prepare(engine::EngineConfig& config) {
+    headless_ = config.headless;
+    seed_ = config.randomSeed;
+    if (replay_) {
+        if (!recordPath.empty() || !inputScriptPath.empty())
+            return Fail("--replay cannot be combined with --record or --input-script");
+        config.frameTimeFromCaller = true;
+        config.backgroundWork = engine::BackgroundMode::Replayed;
+        config.extra["frames"] = std::to_string(replay_->frames.size());  // a screenshot shows the last one
+        // The replay stores into a directory of its own, so the player's settings stay
+        // as they are; it starts from the settings the recording run started from.
+        if (!dataDirGiven) {
+            std::string pattern = (fs::temp_directory_path() / "duskhouse-replay-XXXXXX").string();
+            if (!mkdtemp(pattern.data()))
+                return Fail("cannot make a data directory for the replay under " +
+                            fs::temp_directory_path().string());
+            tempDataDir_ = pattern;
+            config.dataDir = pattern;
+            if (replay_->header.hasSettings) {
+                std::ofstream out(fs::path(pattern) / kSettingsFile, std::ios::binary);
+                out << replay_->header.settings;
+                if (!out) return Fail("cannot write the recorded settings into " + pattern);
+            }
+        }
+    } else if (config.headless) {
+        config.backgroundWork = engine::BackgroundMode::Stepped;
+    }
+    if (!inputScriptPath.empty()) {
+        try {
+            script_ = engine::InputScript::Load(inputScriptPath);
+        } catch (const engine::InputScriptError& e) {
+            return Fail(e.what());
+        }
+    }
+    if (!recordPath.empty()) {
+        // The stored settings are part of what the run starts from.
+        const fs::path settings = fs::path(config.dataDir) / kSettingsFile;
+        std::ifstream in(settings, std::ios::binary);
+        if (in) {
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            settingsExisted_ = true;
+            settingsAtStart_ = bytes.str();
+        }
+        std::FILE* probe = std::fopen(recordPath.c_str(), "ab");
+        if (!probe) return Fail(recordPath + ": cannot write the recording: " + std::strerror(errno));
+        std::fclose(probe);
+    }
+    return std::nullopt;
+}
+
+int Session::Run(engine::World& world, const std::string& firstScene) {
+    std::unique_ptr<engine::Replayer> replayer;
+    if (replay_) replayer = std::make_unique<engine::Replayer>(world, *replay_);
+    std::unique_ptr<engine::Recorder> recorder;
+    if (!recordPath.empty()) {
+        engine::RecordingHeader header;
+        header.version = BuildVersion();
+        header.args = args;
+        header.seed = seed_;
+        header.scene = firstScene;
+        header.headless = headless_;
+        header.hasSettings = settingsExisted_;
+        header.settings = settingsAtStart_;
+        try {
+            recorder = std::make_unique<engine::Recorder>(world, recordPath, header);
+        } catch (const engine::RecordingError& e) {
+            return Fail(e.what());
+        }
+    }
+    std::optional<engine::InputScriptPlayer> player;
+    if (script_) player.emplace(world, std::move(*script_));
+    const bool untilScriptEnds = headless_ && player && !framesGiven;
+    int settleFrames = 1;  // after the script, so its last events show
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    auto last = start;
+    double replayClock = 0;
+    int run = 0;
+    while (!world.quitRequested()) {
+        double dt = world.config().fixedFrameTime;
+        if (replayer) {
+            if (replayer->done()) break;
+            dt = replayer->BeforeFrame();
+        } else if (untilScriptEnds) {
+            if (player->done() && settleFrames-- <= 0) break;
+            if (run >= kScriptFrameLimit)
+                return Fail(player->waitingFor() + " after " + std::to_string(run) + " frames", 1);
+        } else if (headless_ || framesGiven) {
+            if (run >= frames) break;
+        }
+        const auto now = Clock::now();
+        if (!headless_ && !replayer) dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (player) player->BeforeFrame();
+        world.Frame(dt);
+        ++run;
+        if (recorder) recorder->AfterFrame();
+        if (headless_) continue;
+        if (replayer) {
+            // A windowed replay keeps the recorded pace, stutters included.
+            replayClock += dt;
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
+                                                      std::chrono::duration<double>(replayClock)));
+        } else if (const int fps = world.time().targetFrameRate; fps > 0) {
+            // vsync usually paces us; this caps the rate where it does not.
+            const auto next =
+                now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+            if (Clock::now() < next) std::this_thread::sleep_until(next);
+        }
+    }
+
+    const std::string line = StateDigest(world);
+    int code = 0;
+    if (recorder && !recorder->Finish(line)) code = Fail(recorder->writer().error(), 1);
+    if (digest || replayer) std::printf("%s\n", line.c_str());
+    if (replayer && line != replay_->digest) {
+        code = Fail(
+            replayPath_ + ": the replay ended differently from the recording (" + replay_->digest + ")", 1);
+    }
+    return code;
+}
+
+}  // namespace duskhouse

@@ -1,0 +1,68 @@
+#pragma once
+// How a run is driven: by a player at the window, by an input script, or by a
+// recording played back, optionally recorded and summed up by a digest line. main()
+// parses the flags into a Session, calls Prepare before the world exists and Run
+// once the first scene is loaded.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/EngineConfig.h"
+#include "platform/input/InputRecording.h"
+#include "platform/input/InputScript.h"
+
+namespace engine {
+class World;
+}
+
+namespace duskhouse {
+
+// The build's version as recordings name it.
+const char* BuildVersion();
+
+// Flags a replay may set for itself: how it runs, not what happens.
+bool IsReplayRunFlag(const std::string& flag);
+
+class Session {
+public:
+    Session();
+    ~Session();
+
+    // For --replay FILE: reads the recording and rewrites `args` into the recorded
+    // flags that decide the outcome followed by the command line's own. Returns an
+    // exit code (2, after printing one line) when the run must stop, else nothing.
+    std::optional<int> LoadReplay(std::vector<std::string>& args);
+
+    // Filled by main from the flags.
+    std::vector<std::string> args;  // as given (for the recording)
+    int frames = 60;
+    bool framesGiven = false;
+    bool dataDirGiven = false;
+    std::string inputScriptPath;
+    std::string recordPath;
+    bool digest = false;
+    bool replaying() const { return replay_ != nullptr; }
+
+    // Before the world exists: reads the script, sets how background work and frame
+    // times run, and gives a replay its own data directory holding the recorded
+    // settings. Returns an exit code when the run must stop.
+    std::optional<int> Prepare(engine::EngineConfig& config);
+
+    // Runs the frames (the first scene is loaded) and prints the digest when asked.
+    // Returns the process's exit code.
+    int Run(engine::World& world, const std::string& firstScene);
+
+private:
+    std::unique_ptr<engine::Recording> replay_;
+    std::string replayPath_;
+    std::optional<engine::InputScript> script_;
+    std::string tempDataDir_;
+    bool settingsExisted_ = false;
+    std::string settingsAtStart_;
+    bool headless_ = false;
+    uint64_t seed_ = 0;
+};
+
+}  // namespace duskhouse

@@ -1,0 +1,181 @@
+// Scripted play, recordings and their replay, in process: the test room driven
+// through the real input path, recorded, and played back to the same end.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/StateDigest.h"
+#include "core/Load.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/input/InputRecording.h"
+#include "platform/input/InputScript.h"
+#include "player/Player.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+fs::path TempDir() {
+    const fs::path dir =
+        fs::temp_directory_path() /
+        ("dh-replay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::create_directories(dir);
+    return dir;
+}
+
+EngineConfig Recorded() {
+    EngineConfig c;
+    c.headless = true;
+    c.backgroundWork = BackgroundMode::Stepped;
+    return c;
+}
+
+EngineConfig Replaying() {
+    EngineConfig c;
+    c.headless = true;
+    c.frameTimeFromCaller = true;
+    c.backgroundWork = BackgroundMode::Replayed;
+    return c;
+}
+
+RecordingHeader Header(const std::string& scene) {
+    RecordingHeader h;
+    h.version = "test";
+    h.seed = 12345;
+    h.scene = scene;
+    return h;
+}
+
+// Plays `script` in the test room and returns the digest; records into `path` if given.
+std::string PlayTestRoom(const std::string& script, const fs::path& path = {}) {
+    World world(Recorded());
+    world.CreateRegisteredSystems();
+    world.scenes().LoadSceneNow("PlayerRoom");
+    std::unique_ptr<Recorder> recorder;
+    if (!path.empty()) recorder = std::make_unique<Recorder>(world, path.string(), Header("PlayerRoom"));
+    InputScriptPlayer player(world, InputScript::Parse(script));
+    while (!player.done()) {
+        player.BeforeFrame();
+        world.Frame();
+        if (recorder) recorder->AfterFrame();
+    }
+    const std::string digest = duskhouse::StateDigest(world);
+    if (recorder) {
+        EXPECT_TRUE(recorder->Finish(digest)) << recorder->writer().error();
+    }
+    return digest;
+}
+
+std::string ReplayTestRoom(const Recording& rec) {
+    World world(Replaying());
+    world.CreateRegisteredSystems();
+    world.scenes().LoadSceneNow(rec.header.scene);
+    Replayer replayer(world, rec);
+    while (!replayer.done()) world.Frame(replayer.BeforeFrame());
+    EXPECT_EQ(replayer.unusedTakes(), 0);
+    return duskhouse::StateDigest(world);
+}
+
+TEST(ScriptedPlay, WalkingToTheFlashlightPicksItUpAndTheBeamTurnsWithTheChild) {
+    World world(Recorded());
+    world.CreateRegisteredSystems();
+    world.scenes().LoadSceneNow("PlayerRoom");
+    RunInputScript(world, R"(
+        0   key down Up       # the flashlight lies 1.4 units ahead
+        60  key up Up
+        90  key down Right    # turn the beam to the right
+        96  key up Right
+        96  wait 30 frames    # the beam swings round after the child
+    )");
+    GameObject* held = world.FindObject("Child/Flashlight");
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(world.FindObject("FlashlightItem")->activeSelf()) << "picked up";
+    EXPECT_TRUE(held->activeInHierarchy());
+    EXPECT_EQ(Player::Instance()->CurrentFacing(), 6);
+    const Vector3 beam = held->transform().up();
+    EXPECT_GT(beam.x, 0.99f) << "the beam points right";
+    EXPECT_NEAR(beam.y, 0, 0.05f);
+}
+
+TEST(Replay, ARecordedRunWithTouchKeysAndGamepadReplaysToTheSameDigestEveryTime) {
+    const fs::path dir = TempDir();
+    const fs::path path = dir / "play.rec";
+    const std::string recorded = PlayTestRoom(R"(
+        0   key down Up
+        30  key up Up
+        31  pointer press 640 600     # the touch joystick
+        35  pointer move 760 560
+        55  pointer release 760 560
+        56  pad stick -1 0.2
+        70  pad stick 0 0
+        71  pad down DPadDown
+        80  pad up DPadDown
+        81  focus lost
+        82  focus gained
+    )",
+                                              path);
+    const Recording rec = Recording::Load(path.string(), "test");
+    EXPECT_EQ(rec.digest, recorded);
+    EXPECT_EQ(rec.frames.size(), 83u);
+    const std::string first = ReplayTestRoom(rec);
+    EXPECT_EQ(first, recorded);
+    EXPECT_EQ(ReplayTestRoom(rec), first);
+    // The script moved the child: a replay that dropped input would end elsewhere.
+    EXPECT_NE(recorded, PlayTestRoom("81 focus gained\n"));
+    fs::remove_all(dir);
+}
+
+// A windowed run: uneven frame times and background work that finishes whenever
+// the worker does. Its replay takes the background result in the same frame.
+TEST(Replay, ABackgroundLoadOfARealRunSwitchesInTheSameFrameOnReplay) {
+    const fs::path dir = TempDir();
+    std::ofstream(dir / "Next.json") << R"({"objects": [{"name": "Arrived"}]})";
+    std::ofstream(dir / "First.json") << R"({"objects": [{"name": "Loader", "components": [{"type": "Load",
+        "isAsync": true, "loadSec": 0.05, "nextSceneName": ")" +
+                                             (dir / "Next.json").string() + R"("}]}]})";
+    const fs::path path = dir / "load.rec";
+    int switchedAt = -1;
+    {
+        EngineConfig c;
+        c.headless = true;
+        c.frameTimeFromCaller = true;  // as a window does, with its own frame times
+        World world(c);
+        world.CreateRegisteredSystems();
+        world.scenes().LoadSceneNow((dir / "First.json").string());
+        Recorder recorder(world, path.string(), Header((dir / "First.json").string()));
+        for (int i = 0; i < 40; ++i) {
+            std::this_thread::sleep_for(std::chrono::microseconds(500 * (i % 3)));
+            world.Frame(0.01 + 0.004 * (i % 5));
+            recorder.AfterFrame();
+            if (switchedAt < 0 && world.activeScene().name == "Next") switchedAt = i;
+        }
+        ASSERT_TRUE(recorder.Finish(duskhouse::StateDigest(world)));
+    }
+    ASSERT_GE(switchedAt, 0);
+    const Recording rec = Recording::Load(path.string(), "test");
+    World world(Replaying());
+    world.CreateRegisteredSystems();
+    world.scenes().LoadSceneNow(rec.header.scene);
+    Replayer replayer(world, rec);
+    int replayedAt = -1;
+    for (int i = 0; !replayer.done(); ++i) {
+        world.Frame(replayer.BeforeFrame());
+        if (replayedAt < 0 && world.activeScene().name == "Next") replayedAt = i;
+    }
+    EXPECT_EQ(replayedAt, switchedAt);
+    EXPECT_EQ(duskhouse::StateDigest(world), rec.digest);
+    fs::remove_all(dir);
+}
+
+}  // namespace
