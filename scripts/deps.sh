@@ -13,9 +13,14 @@ DH_PACKAGES=(
 )
 
 dh_install_deps() {
+  dh_install_packages "${DH_PACKAGES[@]}"
+}
+
+# Installs those of the given packages that are missing (extra tools: scripts/fuzz).
+dh_install_packages() {
   local missing=()
   local p
-  for p in "${DH_PACKAGES[@]}"; do
+  for p in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
       missing+=("$p")
     fi
