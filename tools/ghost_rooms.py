@@ -41,6 +41,10 @@ def camera(size=4.5):
 def child(x, y):
     c, item, prints = from_player_room("Child", "FlashlightItem", "Footprints")
     c["position"] = [x, y]
+    # Drawn by height against the ghosts.
+    for part in c["children"]:
+        if part["name"] == "Body":
+            part["components"].append({"type": "SortingOrderByY"})
     for comp in c["components"]:
         if comp["type"] == "Player":
             comp["firstPos_PC"] = comp["firstPos_Mobile"] = "Start"
@@ -143,7 +147,8 @@ def figure(stem, scale=1.25):
     # Adults a little larger than the child; the Baby smaller.
     return [
         {"name": "Body", "scale": scale, "components": [
-            {"type": "SpriteRenderer", "sprite": f"ghost_{stem}_stand_0", "sortingLayerName": "Character"}]},
+            {"type": "SpriteRenderer", "sprite": f"ghost_{stem}_stand_0", "sortingLayerName": "Character"},
+            {"type": "SortingOrderByY"}]},
         # Over the darkness: outline and eyes, faint.
         {"name": "Glow", "scale": scale, "components": [
             {"type": "SpriteRenderer", "sprite": f"ghost_{stem}_glow_0", "sortingLayerName": "OverLight",
