@@ -1,6 +1,7 @@
 #include "audio/SoundManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/SettingsKeys.h"
 #include "platform/core/GameObject.h"
@@ -26,8 +27,20 @@ DH_REGISTER_COMPONENT(SoundManager, Singletone<SoundManager>) {
 
 namespace {
 
+// Volumes are 0..1; a stored value outside that (a hand-edited file) is clamped
+// for use and left as stored.
+float ClampVolume(float v) {
+    return std::isnan(v) ? 1.0f : std::clamp(v, 0.0f, 1.0f);
+}
+
 float StoredVolume(const char* key) {
-    return engine::GetSettings().GetFloat(key, 1.0f);
+    float v = engine::GetSettings().GetFloat(key, 1.0f);
+    float c = ClampVolume(v);
+    if (c != v)
+        engine::Log::Once(std::string("volume-range:") + key, engine::LogLevel::Warning,
+                          std::string("Stored ") + key + " " + std::to_string(v) +
+                              " is outside 0..1; using " + std::to_string(c));
+    return c;
 }
 
 // Clips compare by name: two loads of one sound are the same sound.
@@ -169,11 +182,13 @@ void SoundManager::StopBGM() {
 }
 
 void SoundManager::ChangeBGMVolume(float volume) {
+    volume = ClampVolume(volume);
     engine::GetSettings().SetFloat(SettingsKeys::volumeBGM, volume);
     if (BGMsource) BGMsource->volume = volume;
 }
 
 void SoundManager::ChangeSFXVolume(float volume) {
+    volume = ClampVolume(volume);
     engine::GetSettings().SetFloat(SettingsKeys::volumeSFX, volume);
     for (auto& ref : SFXsource)
         if (auto* channel = ref.Get()) channel->volume = volume;

@@ -17,6 +17,8 @@
 // | volumeBGM                | float  | 1.0                     | sound manager               |
 // | volumeSFX                | float  | 1.0                     | sound manager               |
 // | isActiveCaption          | bool   | false (captions off)    | the settings popup          |
+// | brightness               | float  | 0.5 (as drawn)          | the settings popup          |
+// | isFullScreen             | bool   | false (a window)        | the settings popup          |
 
 #include <array>
 #include <string>
@@ -36,12 +38,14 @@ inline constexpr const char* PermissionSaveData = "PermissionSaveData";
 inline constexpr const char* volumeBGM = "volumeBGM";
 inline constexpr const char* volumeSFX = "volumeSFX";
 inline constexpr const char* isActiveCaption = "isActiveCaption";
+inline constexpr const char* brightness = "brightness";
+inline constexpr const char* isFullScreen = "isFullScreen";
 
 // Every key above, for wiping all saved data.
-inline constexpr std::array<const char*, 12> All = {
+inline constexpr std::array<const char*, 14> All = {
     gameCount,  allRetryCount,          isPurchasNoAds, isActiveShadow,     isClear,
     installVer, isCompletedRateUsPopUp, Language,       PermissionSaveData, volumeBGM,
-    volumeSFX,  isActiveCaption,
+    volumeSFX,  isActiveCaption,        brightness,     isFullScreen,
 };
 }  // namespace SettingsKeys
 

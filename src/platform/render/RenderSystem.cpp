@@ -71,6 +71,8 @@ public:
     int FirstOverLightingLayer() const override { return firstOverLighting_; }
     bool SaveScreenshot(const std::string& path) override;
     bool FinishRequestedOutput() override;
+    bool SetFullscreen(bool fullscreen) override;
+    bool isFullscreen() const override { return fullscreen_; }
 
     void OnInput() override;
     void OnRender() override;
@@ -264,14 +266,22 @@ void RenderSystemImpl::OnWindowEvent(const WindowEvent& e) {
 void RenderSystemImpl::OnInput() {
     if (!window_ || offscreen_) return;
     const bool alt = (SDL_GetModState() & KMOD_ALT) != 0;
-    if (Input::GetKeyDown(Key::F11) || (alt && Input::GetKeyDown(Key::Enter))) {
-        fullscreen_ = !fullscreen_;
-        if (SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
-            Log::Warning(std::string("Render: fullscreen toggle failed: ") + SDL_GetError());
-            fullscreen_ = !fullscreen_;
-        }
-        UpdateScreenSize();
+    if (Input::GetKeyDown(Key::F11) || (alt && Input::GetKeyDown(Key::Enter))) SetFullscreen(!fullscreen_);
+}
+
+bool RenderSystemImpl::SetFullscreen(bool fullscreen) {
+    if (!window_ || offscreen_) {
+        fullscreen_ = fullscreen;
+        return true;
     }
+    if (fullscreen == fullscreen_) return true;
+    if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning(std::string("Render: fullscreen toggle failed: ") + SDL_GetError());
+        return false;
+    }
+    fullscreen_ = fullscreen;
+    UpdateScreenSize();
+    return true;
 }
 
 int RenderSystemImpl::AddPass(RenderStage stage, int order, std::function<void(Renderer&)> fn) {

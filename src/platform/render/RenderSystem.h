@@ -35,6 +35,10 @@ public:
     // written (true when none was asked for). False when nothing was rendered, no
     // output could be opened or the file could not be written.
     virtual bool FinishRequestedOutput() = 0;
+    // Borderless fullscreen at the desktop's resolution, or the window (F11 toggles
+    // it too). Without a window the choice is only remembered. False if refused.
+    virtual bool SetFullscreen(bool fullscreen) = 0;
+    virtual bool isFullscreen() const = 0;
 };
 
 // The current world's render system, or null.

@@ -17,6 +17,9 @@ public:
     bool isCancel = false;
     // Tab order inside the scope; ties keep drawing order.
     int order = 0;
+    // Up / Down (the gamepad's d-pad) move the focus in this control's scope too
+    // (menus; not the play screen, where they walk).
+    bool arrowNavigation = false;
 };
 
 }  // namespace engine

@@ -394,7 +394,8 @@ private:
         const bool enter = Input::GetKeyDown(Key::Enter);
         const bool cancel = Input::GetKeyDown(Key::Escape);
         const bool left = Input::GetKeyDown(Key::Left), right = Input::GetKeyDown(Key::Right);
-        if (!tab && !enter && !cancel && !((left || right) && showFocus_)) return;
+        const bool up = Input::GetKeyDown(Key::Up), down = Input::GetKeyDown(Key::Down);
+        if (!tab && !enter && !cancel && !up && !down && !((left || right) && showFocus_)) return;
         UpdateLayout();
         std::vector<const Focusable*> live;
         for (const auto& f : focusables_)
@@ -416,17 +417,28 @@ private:
         });
         auto current = std::find_if(scope.begin(), scope.end(),
                                     [&](const Focusable* f) { return f->selectable == focus_.Get(); });
+        // Up and Down (the gamepad's d-pad) step through scopes that ask for it, so a
+        // menu works without Tab; elsewhere they stay the walking keys.
+        const bool arrows = std::any_of(scope.begin(), scope.end(),
+                                        [](const Focusable* f) { return f->marker->arrowNavigation; });
+        const bool next = tab || (arrows && down), previous = arrows && up;
+        if (!tab && !enter && !cancel && !next && !previous && !((left || right) && showFocus_)) return;
         if (current == scope.end()) {
             current = std::find_if(scope.begin(), scope.end(),
                                    [](const Focusable* f) { return f->marker->isDefault; });
             if (current == scope.end()) current = scope.begin();
             focus_ = (*current)->selectable;
-        } else if (tab && showFocus_) {
-            ++current;
-            if (current == scope.end()) current = scope.begin();
+        } else if ((next || previous) && showFocus_) {
+            if (next) {
+                ++current;
+                if (current == scope.end()) current = scope.begin();
+            } else {
+                if (current == scope.begin()) current = scope.end();
+                --current;
+            }
             focus_ = (*current)->selectable;
         }
-        if (tab) showFocus_ = true;
+        if (next || previous) showFocus_ = true;
         Selectable* target = focus_.Get();
         if (auto* slider = dynamic_cast<Slider*>(target); slider && showFocus_ && (left || right))
             slider->Step(right ? 1 : -1);

@@ -1,0 +1,49 @@
+#pragma once
+// The choices a desktop player expects next to the game's own settings: display mode
+// and brightness (stored). DesktopSettings on the managers' object applies the
+// stored display mode at start; BrightnessOverlay on a screen canvas image shows
+// the stored brightness.
+
+#include "platform/core/Callback.h"
+#include "platform/core/Component.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Object.h"
+
+namespace DesktopChoices {
+// 0..1, 0.5 shows the game as drawn (a damaged stored value is clamped).
+float Brightness();
+void SetBrightness(float value);
+bool Fullscreen();
+// Stores the choice and applies it to the window.
+void SetFullscreen(bool fullscreen);
+}  // namespace DesktopChoices
+
+class DesktopSettings : public engine::Component {
+protected:
+    void Start() override;
+};
+
+// A full-screen image over everything: below the middle it darkens the picture, above
+// it lifts the dark towards grey; at the middle it is switched off (no fill cost).
+class BrightnessOverlay : public engine::Component {
+public:
+    void Update() override;
+};
+
+// Shows the keyboard's control hints, or the gamepad's button glyphs while a gamepad
+// is connected.
+class InputHints : public engine::Component {
+public:
+    engine::Ref<engine::GameObject> keyboard;
+    engine::Ref<engine::GameObject> gamepad;
+    void Update() override;
+};
+
+// Calls its list once, on its first frame (scene data: the title's music).
+class StartCalls : public engine::Component {
+public:
+    engine::CallbackList<> onStart;
+
+protected:
+    void Start() override { onStart.Invoke(); }
+};
