@@ -6,11 +6,7 @@
 #include "platform/core/Tween.h"
 #include "platform/ui/UITweens.h"
 #include "ui/LocalizationManager.h"
-
-std::function<float()>& GuidePanel::VolumeRateSource() {
-    static std::function<float()> source;
-    return source;
-}
+#include "world/MusicBoxSound.h"
 
 void GuidePanel::Awake() {
     if (auto* g = guidePanelCanvasGruop.Get()) g->alpha = 0;
@@ -65,8 +61,8 @@ void GuidePanel::Update() {
     if (!isFadeDir) return;
     engine::Graphic* t = guideText.Get();
     if (!t) return;
-    auto& source = VolumeRateSource();
-    float rate = std::clamp(source ? source() : 0.0f, 0.0f, 1.0f);
+    MusicBoxSound* box = MusicBoxSound::Instance();
+    float rate = std::clamp(box ? box->VolumeRate() : 0.0f, 0.0f, 1.0f);
     t->color.a = minAlpha + (maxAlpha - minAlpha) * rate;
 }
 

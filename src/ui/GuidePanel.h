@@ -29,9 +29,6 @@ public:
     bool isFadeDir = false;
     engine::SequenceHandle activeDurationCor;
 
-    // How loud the music box plays now, 0..1; set by the music box while it exists.
-    static std::function<float()>& VolumeRateSource();
-
     void SetText(const std::string& textKey);
     void ControlActiveGuidePanel(bool isActive);
     void ControlActiveFadeDir(bool isActive) { isFadeDir = isActive; }

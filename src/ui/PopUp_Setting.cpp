@@ -15,6 +15,7 @@
 #include "ui/CaptionPanel.h"
 #include "ui/DesktopSettings.h"
 #include "ui/LocalizationManager.h"
+#include "world/MusicBoxSound.h"
 
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;

@@ -16,6 +16,8 @@ namespace {
 // the line has no ink. A line image is as tall as the font's whole line, and
 // everything outside the ink would only cost fill.
 bool CropToInk(TextImage& img, int& ox, int& oy) {
+    // A line that rasterised to nothing (no glyphs) has no pixels to read.
+    if (img.rgba.size() < static_cast<size_t>(img.width) * img.height * 4) return false;
     int x0 = img.width, y0 = img.height, x1 = -1, y1 = -1;
     for (int y = 0; y < img.height; ++y)
         for (int x = 0; x < img.width; ++x)

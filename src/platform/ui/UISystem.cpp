@@ -455,6 +455,16 @@ private:
         if (!showFocus_) return;
         Selectable* s = focus_.Get();
         if (!s || !s->isActiveAndEnabled()) return;
+        // A popup that took the scope hides the frame of the control left below it.
+        const Focusable* top = nullptr;
+        const Focusable* mine = nullptr;
+        for (const auto& f : focusables_) {
+            if (!f.selectable->isActiveAndEnabled() || !f.selectable->IsInteractable() || f.alpha <= 0.01f)
+                continue;
+            if (!top || f.drawIndex > top->drawIndex) top = &f;
+            if (f.selectable == s) mine = &f;
+        }
+        if (!mine || mine->scope != top->scope) return;
         auto* rt = s->GetComponent<RectTransform>();
         if (!rt) return;
         const RectF b = rt->ScreenRect();

@@ -108,6 +108,15 @@ TEST_F(UiPixels, TextInkLandsWhereItsLineSaysItDoes) {
     EXPECT_GT(dot.top, plain.top + 8) << "a full stop should sit on the baseline, below a capital's top";
 }
 
+TEST_F(UiPixels, ABlankLineBetweenTwoLinesDrawsBothAndNothingBetween) {
+    Text* t = Label("Ag\n\nAg", "DejaVuSans", 20, 10, 10, 300, 160);
+    ui.Render();
+    ASSERT_EQ(t->lineCount(), 3);
+    const float lh = t->layout().lineHeight;
+    EXPECT_GT(ui.Ink(0, 10, kW, 10 + static_cast<int>(lh)), 0);
+    EXPECT_EQ(ui.Ink(0, 12 + static_cast<int>(lh), kW, 8 + static_cast<int>(2 * lh)), 0);
+}
+
 TEST_F(UiPixels, LabelColourAlignmentAndStaticTextCostNothingPerFrame) {
     Text* t = Label("Title", "DejaVuSans", 24, 0, 0, kW, 60);
     t->alignment = TextAnchor::MiddleRight;

@@ -1,0 +1,260 @@
+// The screens as they are played: the shipped logo and title scenes with their popups,
+// driven by scripted keys through the real input and the user interface's focus.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "audio/SoundManager.h"
+#include "core/DataManager.h"
+#include "core/SettingsKeys.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Settings.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/device/Device.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
+#include "platform/ui/Text.h"
+#include "ui/LocalizationManager.h"
+#include "ui/PopUp.h"
+#include "ui/PopUp_Setting.h"
+#include "ui/PopUps.h"
+#include "ui/ScreenControllers.h"
+
+namespace fs = std::filesystem;
+using engine::Key;
+
+namespace {
+
+class Screens : public ::testing::Test {
+protected:
+    fs::path dir =
+        fs::temp_directory_path() /
+        ("dh-screens-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    void SetUp() override { fs::remove_all(dir); }
+    void TearDown() override {
+        world.reset();
+        fs::remove_all(dir);
+    }
+    // One run of the game on the test's data directory, starting at `scene`.
+    void Start(const char* scene, bool mobile = false, const char* language = "en") {
+        world.reset();
+        engine::EngineConfig c;
+        c.headless = true;
+        c.dataDir = dir.string();
+        c.mobile = mobile;
+        c.language = language;
+        world = std::make_unique<engine::World>(c);
+        world->CreateRegisteredSystems();
+        world->scenes().LoadSceneNow(scene);
+        world->RunFrames(2);
+    }
+    void Press(Key k) {
+        engine::Input::ScriptKey(k, true);
+        world->Frame();
+        engine::Input::ScriptKey(k, false);
+        world->Frame();
+    }
+    PopUpController& popups() { return *PopUpController::Instance(); }
+    PopUp_Setting& setting() { return *dynamic_cast<PopUp_Setting*>(popups().Find("Setting")); }
+    std::string Label(const char* path) {
+        return world->FindObject(path)->GetComponent<engine::Text>()->text;
+    }
+    bool Shows(const char* path) {
+        auto* o = world->FindObject(path);
+        return o && o->activeInHierarchy();
+    }
+    std::unique_ptr<engine::World> world;
+};
+
+TEST_F(Screens, TheLogoShowLastsTwelveAndAHalfSecondsThenTheTitleComes) {
+    Start("Logo");
+    ASSERT_NE(LogoUIController::Instance(), nullptr);
+    auto* ready = world->FindObject("Canvas/Ready")->GetComponent<engine::CanvasGroup>();
+    world->RunFrames(60 * 7);
+    EXPECT_GT(ready->alpha, 0.9f) << "the ready panel shows while the markers pulse";
+    world->RunFrames(60 * 5);
+    EXPECT_EQ(world->activeScene().name, "Logo");
+    world->RunFrames(60 * 1);
+    EXPECT_EQ(world->activeScene().name, "Title");
+    // The managers came along: the same localisation manager labels the title.
+    EXPECT_NE(LocalizationManager::Instance(), nullptr);
+    world->RunFrames(70);
+    EXPECT_EQ(Label("Canvas/Start/Label"), "Enter");
+}
+
+TEST_F(Screens, TheBackKeyClosesTheTopPopupThenAsksToQuit) {
+    Start("Title");
+    world->RunFrames(70);
+    Press(Key::Escape);
+    EXPECT_TRUE(popups().IsNowOpen("QuitGame")) << "nothing open: the quit question";
+    Press(Key::Escape);
+    EXPECT_FALSE(popups().IsNowOpen("QuitGame")) << "the quit popup is the last layer";
+    world->RunFrames(20);
+    EXPECT_FALSE(Shows("PopUps/QuitGame"));
+
+    // Two popups: the later registered closes first.
+    popups().OpenPopUp("RateUs");  // not on a desktop: nothing
+    EXPECT_FALSE(popups().IsNowOpen("RateUs"));
+    popups().OpenPopUp("QuitGame");
+    popups().OpenPopUp("SimpleNotice", std::any(std::string("hello")));
+    world->RunFrames(15);
+    EXPECT_EQ(Label("PopUps/SimpleNotice/Panel/Content"), "hello");
+    Press(Key::Escape);
+    EXPECT_FALSE(popups().IsNowOpen("SimpleNotice"));
+    EXPECT_TRUE(popups().IsNowOpen("QuitGame"));
+    Press(Key::Escape);
+    EXPECT_FALSE(popups().IsNowOpen("QuitGame"));
+
+    // The loading cover swallows the back key.
+    popups().OpenPopUp("Loading");
+    Press(Key::Escape);
+    EXPECT_TRUE(popups().IsNowOpen("Loading"));
+    EXPECT_FALSE(popups().IsNowOpen("QuitGame"));
+}
+
+TEST_F(Screens, OnAPhoneTheBackKeyAsksToQuitOverTheSettings) {
+    Start("Title", true);
+    world->RunFrames(70);
+    popups().OpenPopUp("Setting");
+    world->Frame();
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    EXPECT_TRUE(Shows("PopUps/Setting/Panel/Mobile"));
+    EXPECT_FALSE(Shows("PopUps/Setting/Panel/Desktop"));
+    EXPECT_FALSE(popups().IsNowOpen("Setting"));
+    Press(Key::Escape);
+    EXPECT_TRUE(popups().IsNowOpen("QuitGame"));
+    // The rate-us request shows once per installation on a phone.
+    popups().OpenPopUp("RateUs");
+    EXPECT_TRUE(popups().IsNowOpen("RateUs"));
+    EXPECT_TRUE(world->settings().HasKey(SettingsKeys::isCompletedRateUsPopUp));
+}
+
+TEST_F(Screens, SettingsByKeyboardSurviveARestart) {
+    Start("Title");
+    world->RunFrames(70);
+    const bool shadowBefore = DataManager::Instance()->isActiveShadow;
+    engine::LogCapture log;
+    // Title: Down shows the focus on Start, Down moves to Settings, Enter opens it.
+    // Settings: Down shows the focus on the shadow switch; Enter flips it; seven Downs
+    // reach the music slider, three Lefts take it to 0.7; four more Downs reach
+    // Japanese; Enter switches the language; Escape closes. Then Enter starts.
+    engine::RunInputScript(*world, R"(
+0 key down Down
+1 key up Down
+2 key down Down
+3 key up Down
+4 key down Enter
+5 key up Enter
+30 key down Down
+31 key up Down
+32 key down Enter
+33 key up Enter
+)");
+    EXPECT_NE(DataManager::Instance()->isActiveShadow, shadowBefore);
+    EXPECT_EQ(Label("PopUps/Setting/Panel/Desktop/Shadow/Label"), shadowBefore ? "On" : "Off");
+    std::string steps;
+    int f = 0;
+    auto key = [&](const char* k) {
+        steps += std::to_string(f) + " key down " + k + "\n" + std::to_string(f + 1) + " key up " + k + "\n";
+        f += 2;
+    };
+    for (int i = 0; i < 7; ++i) key("Down");
+    for (int i = 0; i < 3; ++i) key("Left");
+    for (int i = 0; i < 6; ++i) key("Down");
+    key("Enter");
+    engine::RunInputScript(*world, steps);
+    EXPECT_NEAR(world->settings().GetFloat(SettingsKeys::volumeBGM), 0.7f, 1e-4);
+    EXPECT_NEAR(SoundManager::Instance()->BGMsource->volume, 0.7f, 1e-4);
+    EXPECT_EQ(LocalizationManager::Instance()->language, LanguageType::jp);
+    EXPECT_EQ(Label("PopUps/Setting/Panel/Title"), "設定") << "relabelled live";
+    EXPECT_EQ(Label("Canvas/Start/Label"), "入る");
+
+    Press(Key::Escape);
+    world->RunFrames(30);
+    EXPECT_FALSE(Shows("PopUps/Setting")) << "Escape closes the settings on a desktop";
+    EXPECT_FALSE(popups().IsNowOpen("QuitGame"));
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+
+    Press(Key::Enter);
+    world->RunFrames(140);
+    EXPECT_EQ(log.Count("Title: no scene to go on to", true), 1u) << "no intro yet: the title stays";
+    EXPECT_EQ(world->activeScene().name, "Title");
+
+    // A restart keeps the language and the volume.
+    Start("Title");
+    EXPECT_EQ(LocalizationManager::Instance()->language, LanguageType::jp);
+    world->RunFrames(120);  // the title's music has come in
+    EXPECT_NEAR(SoundManager::Instance()->BGMsource->volume, 0.7f, 1e-4);
+    EXPECT_EQ(Label("Canvas/Start/Label"), "入る");
+}
+
+TEST_F(Screens, AGamepadAloneOpensTheSettingsAndShowsItsGlyphs) {
+    Start("Title");
+    world->RunFrames(70);
+    engine::RunInputScript(*world, R"(
+0 pad connect
+2 pad down DPadDown
+3 pad up DPadDown
+4 pad down DPadDown
+5 pad up DPadDown
+6 pad down A
+7 pad up A
+)");
+    world->RunFrames(20);
+    EXPECT_TRUE(Shows("PopUps/Setting/Panel/Desktop"));
+    EXPECT_TRUE(Shows("PopUps/Setting/Panel/Desktop/Hints/Pad"));
+    EXPECT_FALSE(Shows("PopUps/Setting/Panel/Desktop/Hints/Keys"));
+    EXPECT_EQ(Label("PopUps/Setting/Panel/Desktop/Hints/Pad"), "Ⓐ select   Ⓑ back   ✚ move");
+    engine::RunInputScript(*world, "0 pad down B\n1 pad up B\n2 pad disconnect\n");
+    world->RunFrames(30);
+    EXPECT_FALSE(Shows("PopUps/Setting"));
+    EXPECT_TRUE(Shows("Canvas/Hints/Keys"));
+}
+
+TEST_F(Screens, ADamagedStoreStartsWithClampedVolumesAndTheDefaultLanguage) {
+    {
+        engine::Settings s(dir.string());
+        s.SetFloat(SettingsKeys::volumeBGM, 3.5f);
+        s.SetFloat(SettingsKeys::volumeSFX, -2.0f);
+        s.SetInt(SettingsKeys::Language, 42);
+    }
+    engine::LogCapture log;
+    Start("Title");
+    world->RunFrames(120);
+    EXPECT_EQ(SoundManager::Instance()->BGMsource->volume, 1.0f);
+    EXPECT_EQ(SoundManager::Instance()->SFXsource[0]->volume, 0.0f);
+    EXPECT_EQ(log.Count("Stored volumeBGM", true), 1u);
+    EXPECT_EQ(LocalizationManager::Instance()->language, LanguageType::ko);
+    EXPECT_EQ(log.Count("Stored Language 42", true), 1u);
+    EXPECT_EQ(Label("Canvas/Start/Label"), "들어가기");
+    EXPECT_EQ(world->settings().GetFloat(SettingsKeys::volumeBGM), 3.5f) << "nothing stored is lost";
+}
+
+TEST_F(Screens, SettingsCloseOnceAndTheRestoreNoticeComesAfterASecond) {
+    Start("Title");
+    world->RunFrames(70);
+    popups().OpenPopUp("Setting");
+    setting().ClosePopUp();
+    engine::Time::SetTimeScale(0.5f);  // something else changed it meanwhile
+    setting().ClosePopUp();
+    EXPECT_EQ(engine::Time::timeScale(), 0.5f) << "the second close does nothing";
+    engine::Time::SetTimeScale(1);
+
+    popups().OpenPopUp("Setting");
+    setting().ClickRestore();
+    EXPECT_TRUE(popups().IsNowOpen("Loading"));
+    world->RunFrames(50);
+    EXPECT_FALSE(popups().IsNowOpen("SimpleNotice")) << "real time runs while the game is paused";
+    world->RunFrames(15);
+    EXPECT_FALSE(popups().IsNowOpen("Loading"));
+    EXPECT_TRUE(popups().IsNowOpen("SimpleNotice"));
+    EXPECT_EQ(Label("PopUps/SimpleNotice/Panel/Content"), "Your purchases have been restored.");
+}
+
+}  // namespace
