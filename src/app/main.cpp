@@ -216,15 +216,8 @@ int main(int argc, char** argv) {
     if (auto code = session.Prepare(config)) return *code;
 
     engine::World world(config);
-    if (scene.empty()) {
-        // The logo screen when the content has one; until then the playable test room.
-        for (const char* candidate : {"Logo", "PlayerRoom"})
-            if (!world.scenes().ResolvePath(candidate).empty()) {
-                scene = candidate;
-                break;
-            }
-        if (scene.empty()) scene = "Logo";
-    }
+    // The game starts at the logo screen, which leads to the title.
+    if (scene.empty()) scene = "Logo";
     world.CreateRegisteredSystems();
     try {
         world.scenes().LoadSceneNow(scene);
