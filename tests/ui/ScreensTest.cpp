@@ -183,8 +183,10 @@ TEST_F(Screens, SettingsByKeyboardSurviveARestart) {
 
     Press(Key::Enter);
     world->RunFrames(140);
-    EXPECT_EQ(log.Count("Title: no scene to go on to", true), 1u) << "no intro yet: the title stays";
-    EXPECT_EQ(world->activeScene().name, "Title");
+    EXPECT_EQ(world->activeScene().name, "StartShow") << "the start button leads to the intro";
+    // Content without the next scene: the screen logs it and stays.
+    EXPECT_FALSE(::Screens::LoadFirstExisting({"NoSuchIntro"}, "Title"));
+    EXPECT_EQ(log.Count("Title: no scene to go on to (NoSuchIntro); staying"), 1u);
 
     // A restart keeps the language and the volume.
     Start("Title");
