@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,8 +52,9 @@ struct ServiceWorld {
     // A World (phone or desktop) with the bus, the data store and a recorder; fakes
     // installed unless `realServices`. Add the managers under test, then Frame().
     explicit ServiceWorld(bool mobile, bool realServices = false, std::string dataDir = "",
-                          bool offline = false) {
+                          bool offline = false, std::map<std::string, std::string> flags = {}) {
         engine::EngineConfig config;
+        config.extra = std::move(flags);
         config.mobile = mobile;
         config.offline = offline;
         config.dataDir = std::move(dataDir);

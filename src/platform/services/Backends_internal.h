@@ -25,6 +25,8 @@ class ITickable {
 public:
     virtual ~ITickable() = default;
     virtual void Tick(float unscaledDeltaTime) = 0;
+    // The world's objects go next: forget them (and stop calling the game).
+    virtual void OnWorldShutdown() = 0;
 };
 
 }  // namespace engine::services

@@ -60,6 +60,11 @@ public:
         if (!sink_) sink_ = std::make_shared<LocalEventSink>(LocalEventFilePath(world_.config()));
         return *sink_;
     }
+    void OnWorldShutdown() override {
+        if (!made_) return;
+        for (auto* member : Tickables())
+            if (member) member->OnWorldShutdown();
+    }
     void OnLateFrame() override {
         if (!made_) return;
         const float dt = world_.time().unscaledDeltaTime;
