@@ -8,6 +8,7 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Toggle.h"
+#include "services/AppTrackingTransparency.h"
 #include "services/PermissionManager.h"
 #include "services/ServiceTestWorld.h"
 
@@ -253,4 +254,32 @@ TEST(PermissionNotice, MessageStripTexts) {
               0u);  // no break after one
     w.manager->OnToastDisagree("A");
     EXPECT_EQ(w.manager->permissionToast->text->text, "A 에 동의가 취소되었습니다.");
+}
+
+TEST(TrackingPrompt, OffTheOsPromptNothingIsAskedAndOnItTheAnswerComesBack) {
+    using Orbis::Platform::Permission::AppTrackingTransparency;
+    using Orbis::Platform::Permission::IDFAMainPanel;
+    using Status = AppTrackingTransparency::AuthorizationStatus;
+    {
+        ServiceWorld w(true);
+        engine::LogCapture log;
+        AppTrackingTransparency::RequestTrackingAuthorization();
+        EXPECT_EQ(AppTrackingTransparency::IdentifierForAdvertising(), "");
+        EXPECT_EQ(log.Count("Platform 'Android' not supported"), 2u);
+        EXPECT_EQ(AppTrackingTransparency::TrackingAuthorizationStatus(), Status::NOT_DETERMINED);
+        EXPECT_TRUE(w.fakes.tracking->calls.empty());
+    }
+    ServiceWorld w(true);
+    w.fakes.tracking->supported = true;
+    auto* panel = w.world->CreateObject("IDFA")->AddComponent<IDFAMainPanel>();
+    std::vector<Status> heard;
+    panel->OpenIDFA([&](Status s) { heard.push_back(s); });
+    EXPECT_TRUE(panel->gameObject().activeSelf());
+    panel->OnClickedOK();
+    EXPECT_FALSE(panel->gameObject().activeSelf());
+    ASSERT_TRUE(w.fakes.tracking->pending);
+    w.fakes.tracking->status = engine::services::AuthorizationStatus::AUTHORIZED;
+    w.fakes.tracking->pending(engine::services::AuthorizationStatus::AUTHORIZED);
+    EXPECT_EQ(heard, std::vector<Status>{Status::AUTHORIZED});
+    EXPECT_EQ(AppTrackingTransparency::TrackingAuthorizationStatus(), Status::AUTHORIZED);
 }
