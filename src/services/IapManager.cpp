@@ -26,6 +26,12 @@ std::string WholeNumber(double value) {
     return std::string(buf) == "-0" ? "0" : buf;
 }
 
+std::string Decimal(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof(buf), "%g", value);
+    return buf;
+}
+
 void PostCancel(engine::Component* sender) {
     if (auto* bus = EventLibrary::Instance()) bus->PostNotification(EVENT_TYPE::CANCEL_IAP_PRODUCT, sender);
 }
@@ -80,7 +86,7 @@ void IapManager::OnInitialized(svc::IStoreController* controller, svc::IExtensio
             if (!p->availableToPurchase) continue;
             const auto& m = p->metadata;
             engine::Log::Info(p->transactionID + " - " + m.localizedTitle + " - " + m.localizedDescription +
-                              " - " + m.isoCurrencyCode + " - " + WholeNumber(m.localizedPrice) + " - " +
+                              " - " + m.isoCurrencyCode + " - " + Decimal(m.localizedPrice) + " - " +
                               m.localizedPriceString + " - " + p->transactionID + " - " + p->receipt);
         }
     }

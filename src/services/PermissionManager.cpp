@@ -227,8 +227,9 @@ void PermissionManager::AdjustNotch() {
     // A tall phone: the strip covers the top 200 units and the notice starts below it.
     if (auto* base = panelBase.Get()) base->SetOffsetMin({base->offsetMin().x, kNotchHeight});
     if (auto* notch = panelNotch.Get()) {
-        // Pinned to the top edge rather than measured from the canvas height, which is
-        // only known after the first layout.
+        // Pinned to the top edge (zero tall until now) rather than measured from the
+        // canvas height, which is only known after the first layout.
+        notch->anchorMin.y = 0.0f;
         notch->anchorMax.y = 0.0f;
         notch->SetOffsetMin({notch->offsetMin().x, 0.0f});
         notch->SetOffsetMax({notch->offsetMax().x, kNotchHeight});

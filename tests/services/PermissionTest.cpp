@@ -205,11 +205,9 @@ TEST(PermissionNotice, ATallScreenGetsTheNotchStrip) {
         ASSERT_TRUE(notch && base);
         EXPECT_TRUE(notch->gameObject().activeSelf());
         EXPECT_FLOAT_EQ(base->offsetMin().y, strip ? 200.0f : 0.0f);
-        if (strip) {
-            // The strip spans the top 200 units.
-            EXPECT_FLOAT_EQ(notch->anchorMax.y, 0.0f);
-            EXPECT_FLOAT_EQ(notch->offsetMax().y - notch->offsetMin().y, 200.0f);
-        }
+        // The strip spans the top 200 units, or nothing.
+        EXPECT_FLOAT_EQ(notch->anchorMax.y, 0.0f);
+        EXPECT_FLOAT_EQ(notch->offsetMax().y - notch->offsetMin().y, strip ? 200.0f : 0.0f);
         engine::SetScreenSize(1280, 720);
     }
 }
