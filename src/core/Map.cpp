@@ -7,11 +7,25 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
+#include "world/MusicBox.h"
+#include "world/MusicBoxController.h"
 
 engine::Vector3 Map::GetCreatedPos() const {
     const engine::GameObject* anchor = createdPos.Get();
     if (!anchor) return {};
     return transform().position() - anchor->transform().position();
+}
+
+void Map::Start() {
+    if (musicBoxs.empty()) return;
+    MusicBoxController* boxes = MusicBoxController::Instance();
+    if (!boxes) {
+        engine::Log::Warning(gameObject().Path() +
+                             ": Map.musicBoxs: no MusicBoxController; the boxes stay silent");
+        return;
+    }
+    for (auto& box : musicBoxs)
+        if (MusicBox* b = box.Get()) boxes->AddMusicBox(b);
 }
 
 namespace {
@@ -64,6 +78,7 @@ void Map::ActiveRooms() {
 }
 
 DH_REGISTER_COMPONENT(Map, engine::Component) {
+    t.Field<&Map::musicBoxs>("musicBoxs");
     t.Field<&Map::activeRooms>("activeRooms");
     t.Field<&Map::createdPos>("createdPos");
     t.Op<&Map::ActiveRooms>("ActiveRooms");

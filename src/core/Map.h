@@ -12,10 +12,12 @@
 namespace engine {
 class GameObject;
 }
+class MusicBox;
 
 class Map : public engine::Component {
 public:
-    std::string activeRooms;  // room numbers separated by commas
+    std::vector<engine::Ref<MusicBox>> musicBoxs;  // handed to the music box controller in order
+    std::string activeRooms;                       // room numbers separated by commas
     engine::Ref<engine::GameObject> createdPos;
 
     // The piece's position minus its anchor's (zero without an anchor).
@@ -23,6 +25,9 @@ public:
     // Activates the "__" rooms whose names hold one of activeRooms' numbers (two
     // digits at least) and deactivates the other "__" rooms; other objects are left.
     void ActiveRooms();
+
+protected:
+    void Start() override;
 };
 
 // The last piece of the house; the same as any other piece.

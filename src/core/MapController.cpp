@@ -11,6 +11,8 @@
 #include "platform/device/Device.h"
 #include "platform/navigation/NavMeshSurface2D.h"
 #include "platform/physics/Rigidbody2D.h"
+#include "services/EventLogManager.h"
+#include "world/MusicBoxController.h"
 
 using engine::Vector3;
 
@@ -29,6 +31,14 @@ engine::Vector3 DirectionOf(MapController::PlayerDirType dir) {
 }
 
 namespace {
+
+void SendCreateMap() {
+    if (EventLogManager* log = EventLogManager::Instance())
+        log->SendAnalyticsEvent(AnalyticsEventType::create_map);
+    else
+        engine::Log::Once("MapController.noanalytics", engine::LogLevel::Warning,
+                          "MapController: no EventLogManager; create_map is not reported");
+}
 
 // Puts the child on a spot at once: the body jumps there without sweeping.
 void PlaceChild(Player& player, Vector3 pos) {
@@ -51,6 +61,7 @@ void MapController::Awake() {
     } else {
         engine::Log::Warning("MapController: no DataManager; the game count is not kept");
     }
+    SendCreateMap();
 }
 
 void MapController::Start() {
@@ -98,6 +109,7 @@ void MapController::CreateMap(Vector3 mapCreatePos, const engine::Asset<engine::
     beforeMapTemplate = mapTemplate;
 
     if (DataManager* data = DataManager::Instance()) data->currentCreatedMapName = mapTemplate.name();
+    SendCreateMap();
 }
 
 void MapController::DestroyMap(int destroyMapAmount) {
@@ -149,7 +161,8 @@ void MapController::LoadSavePoint() {
         auto it = std::find(currentMaps.begin(), currentMaps.end(), engine::Ref<Map>(saved));
         if (it != currentMaps.end()) i = static_cast<size_t>(it - currentMaps.begin());
     }
-    // The music boxes of the pieces go with them; the rebuilt pieces add their own.
+    // The music boxes go with the pieces; the rebuilt pieces register their own again.
+    if (MusicBoxController* boxes = MusicBoxController::Instance()) boxes->DestroyAllMusicBox();
     engine::World& world = gameObject().world();
     while (currentMaps.size() > i) {
         if (Map* m = currentMaps.back().Get()) world.Destroy(&m->gameObject());

@@ -24,12 +24,16 @@ TEST(MapStreaming, TriggersBuildPiecesInARowAndTheOldestGoesByItsDestroyAmount) 
     EXPECT_EQ(data->GameCount(), 1);
     EXPECT_EQ(data->currentCreatedMapName, "Map_0_0");
     ASSERT_EQ(s.Pieces(), (std::vector<std::string>{"A"}));
+    ASSERT_EQ(s.Sent("create_map").size(), 1u);
+    EXPECT_EQ(s.Sent("create_map")[0].Param("createdMap"), "Map_0_0");
 
     s.Put({8, 0});
     ASSERT_EQ(s.Pieces(), (std::vector<std::string>{"A", "B"}));
     // B's anchor lies on A's next spot; the first save point records no piece.
     EXPECT_EQ(s.Piece(1)->transform().position(), (Vector3{10, 0, 0}));
     EXPECT_EQ(data->currentCreatedMapName, "B");
+    ASSERT_EQ(s.Sent("create_map").size(), 2u);
+    EXPECT_EQ(s.Sent("create_map")[1].Param("createdMap"), "B");
     ASSERT_TRUE(s.maps->curSavePoint);
     EXPECT_FALSE(s.maps->curSavePoint->map);
     EXPECT_FALSE(s.world().FindObject("Pieces/A/Trigger")->activeSelf());  // one-shot
@@ -83,6 +87,28 @@ TEST(MapStreaming, AReviveRebuildsTheSavePointsPieceAndItsTriggerBuildsTheNextAg
     EXPECT_EQ(revives, 1);
     EXPECT_EQ(s.maps->curSavePoint->map.Get(), s.Piece(1));
     EXPECT_NE(s.maps->curSavePoint, saved);
+}
+
+TEST(MapStreaming, APiecesMusicBoxesJoinTheRouteAndARebuiltPieceBringsItsOwnAgain) {
+    PieceSpec b{"B", "C", 0, 4};
+    b.extra =
+        R"(,{"name":"Box","position":[5,2],"components":[{"type":"MusicBox"},{"type":"NavMeshAgent2D"}]})";
+    b.mapFields = R"(,"musicBoxs":["B/Box"])";
+    StreamWorld s({b, {"C", "", 0}});
+    s.Build(kFirst);
+    auto& route = MusicBoxController::Instance()->musicBoxList;
+    s.Put({8, 0});
+    ASSERT_EQ(route.size(), 1u);
+    Ref<MusicBox> first = route[0];
+    EXPECT_EQ(&first->gameObject(), s.world().FindObject("Pieces/B/Box"));
+    s.Put({18, 0});
+    s.maps->LoadSavePoint();
+    EXPECT_TRUE(route.empty());
+    s.Seconds(0.3f);
+    ASSERT_EQ(route.size(), 1u);
+    ASSERT_NE(route[0].Get(), nullptr);
+    EXPECT_EQ(first.Get(), nullptr);  // the old piece's box went with it
+    EXPECT_EQ(&route[0]->gameObject(), s.world().FindObject("Pieces/B/Box"));
 }
 
 TEST(MapStreaming, WhileRevivingATriggersDestroyAmountDestroysNothing) {

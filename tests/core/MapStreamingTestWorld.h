@@ -23,6 +23,10 @@
 #include "platform/physics/CircleCollider2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "player/PlayerTestWorld.h"
+#include "services/EventLogManager.h"
+#include "services/ServiceFakes.h"
+#include "world/MusicBox.h"
+#include "world/MusicBoxController.h"
 #include "world/Object_Trigger_MapCreator.h"
 
 namespace streamtest {
@@ -37,6 +41,7 @@ struct PieceSpec {
     int flash = 3;           // Middle
     std::string extra = "";  // more children, JSON objects with a leading comma
     bool withTrigger = true;
+    std::string mapFields = "";  // more fields of the piece's Map, with a leading comma
 };
 
 // One piece as template JSON: anchor at its left edge, trigger at x 8, next spot at x 10.
@@ -50,7 +55,7 @@ inline std::string PieceJson(const PieceSpec& p) {
             std::to_string(p.flash) + R"(,"createPos":")" + n + R"(/Next","createMapTemplate":")" + p.next +
             R"(","destroyMapAmount":)" + std::to_string(p.destroy) + "}]}";
     return R"({"objects":[{"name":")" + n + R"(","components":[{"type":"Map","createdPos":")" + n +
-           R"(/Anchor"}],"children":[
+           R"(/Anchor")" + p.mapFields + R"(}],"children":[
         {"name":"Anchor","position":[0,0]},
         {"name":"Next","position":[10,0]},
         {"name":"Floor","components":[{"type":"NavMeshFloor2D","size":[10,6],"offset":[5,0]}]},
@@ -79,8 +84,10 @@ public:
     void Build(const PieceSpec& first) {
         std::ofstream(dir_ + "/templates/" + first.name + ".json") << PieceJson(first);
         World& world = w->world;
+        fakes = ServiceFakes::Install(world);
         auto scene = SceneData::FromText(R"({"objects":[
-            {"name":"Data","components":[{"type":"DataManager"}]},
+            {"name":"Data","components":[{"type":"DataManager"},{"type":"EventLogManager"},
+                                               {"type":"MusicBoxController"}]},
             {"name":"Nav","components":[{"type":"NavMeshSurface2D"}]},
             {"name":"Pieces","children":[{"name":")" +
                                              first.name + R"(","template":")" + first.name + R"("}]},
@@ -108,6 +115,13 @@ public:
             if (Map* p = m.Get()) out.push_back(p->gameObject().name);
         return out;
     }
+    // The analytics events of one name, in order.
+    std::vector<ServiceFakes::FakeAnalytics::Event> Sent(const std::string& name) const {
+        std::vector<ServiceFakes::FakeAnalytics::Event> out;
+        for (auto& e : fakes.analytics->events)
+            if (e.name == name) out.push_back(e);
+        return out;
+    }
     Map* Piece(size_t i) const { return maps->currentMaps.at(i).Get(); }
     void Seconds(float s) { w->Seconds(s); }
     World& world() { return w->world; }
@@ -125,6 +139,7 @@ public:
     GameObject* child = nullptr;
     Rigidbody2D* body = nullptr;
     NavMeshSurface2D* surface = nullptr;
+    ServiceFakes::Set fakes{};
 
 private:
     static std::string ScratchDir() {

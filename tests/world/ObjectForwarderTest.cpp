@@ -4,8 +4,11 @@
 
 #include "platform/physics/BoxCollider2D.h"
 #include "player/PlayerTestWorld.h"
+#include "services/EventLogManager.h"
+#include "services/ServiceFakes.h"
 #include "world/Object_ControlFlashLight.h"
 #include "world/Object_RaycastTarget.h"
+#include "world/Object_SendFunnelEvent.h"
 
 using namespace playertest;
 
@@ -57,4 +60,16 @@ TEST(ObjectControlFlashLight, SetsTheChildsLevelWithItsFade) {
     EXPECT_NE(start, end);
     EXPECT_GT(mid, std::min(start, end));  // still on its way half through the fade
     EXPECT_LT(mid, std::max(start, end));
+}
+
+TEST(ObjectSendFunnelEvent, ReportsItsStepThroughTheAnalyticsService) {
+    PlayerWorld w;
+    auto fakes = ServiceFakes::Install(w.world);
+    w.managers->AddComponent<EventLogManager>();
+    auto* o = w.world.CreateObject("Flashlight");
+    auto* f = o->AddComponent<Object_SendFunnelEvent>();
+    f->funnelType = FunnelEventType::gain_flash;
+    f->SendFunnelEvent();
+    ASSERT_EQ(fakes.analytics->events.size(), 1u);
+    EXPECT_EQ(fakes.analytics->events[0].name, "gain_flash");
 }

@@ -1,0 +1,12 @@
+#pragma once
+// Lets a callback list report a step of the player's progress to analytics.
+
+#include "platform/core/Component.h"
+#include "services/ServiceTypes.h"
+
+class Object_SendFunnelEvent : public engine::Component {
+public:
+    FunnelEventType funnelType{};
+
+    void SendFunnelEvent();
+};
