@@ -1,0 +1,95 @@
+// The streaming test house end to end: the child walks it with the arrow keys (an
+// input script) while pieces appear ahead and go behind, and a revive mid-way.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Map.h"
+#include "core/MapController.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
+#include "player/Player.h"
+
+using namespace engine;
+
+namespace {
+
+EngineConfig HeadlessConfig() {
+    EngineConfig config;
+    config.headless = true;
+    return config;
+}
+
+std::string Names() {
+    std::string out;
+    for (auto& m : MapController::Instance()->currentMaps)
+        if (Map* p = m.Get()) out += (out.empty() ? "" : " ") + p->gameObject().name.substr(11);
+    return out;
+}
+
+// Writes down every change of the live pieces, once a frame.
+class PieceHistory : public Component {
+public:
+    std::vector<std::string> seen;
+    void Update() override {
+        if (!MapController::Instance()) return;
+        std::string now = Names();
+        if (seen.empty() || seen.back() != now) seen.push_back(now);
+    }
+};
+
+std::string WalkScript() {
+    std::ifstream in(AssetPath("scripts/StreamTestWalk.txt"));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST(StreamTestHouse, WalkingThroughCreatesEachPieceAheadAndDestroysTheOnesBehind) {
+    World world(HeadlessConfig());
+    world.CreateRegisteredSystems();
+    world.scenes().LoadSceneNow("StreamTest");
+    auto* history = world.CreateObject("History")->AddComponent<PieceHistory>();
+    const std::string script = WalkScript();
+    ASSERT_FALSE(script.empty());
+    RunInputScript(world, script);
+
+    // Piece names by their number: 0 (the scene's), then 1 and 2 from the triggers.
+    EXPECT_EQ(history->seen, (std::vector<std::string>{"0", "0 1", "1 2", "2"}));
+    EXPECT_TRUE(world.FindObject("Pieces/StreamTest_2/LastRoom__06/FinalLamp")->activeSelf());
+    EXPECT_TRUE(world.FindObject("Pieces/StreamTest_2/Walls/BackSeal")->activeSelf());
+    EXPECT_GT(Player::Instance()->transform().position().x, 40.0f);
+    EXPECT_TRUE(world.FindObject("Child/Flashlight")->activeSelf()) << "picked up on the way";
+}
+
+TEST(StreamTestHouse, ARevivePutsTheChildBackOnTheCorridorsTriggerWithTheRoadAheadRebuilt) {
+    World world(HeadlessConfig());
+    world.CreateRegisteredSystems();
+    world.scenes().LoadSceneNow("StreamTest");
+    MapController* maps = MapController::Instance();
+    // Walk until piece 0 is gone (the corridor's trigger has fired), then a little on.
+    std::string script = WalkScript();
+    script = script.substr(0, script.find("1250")) + "900   key up Right\n";
+    RunInputScript(world, script);
+    ASSERT_EQ(Names(), "1 2");
+    const Vector3 piece2 = maps->currentMaps[1]->transform().position();
+
+    maps->LoadSavePoint();
+    for (int i = 0; i < 30 && (maps->IsReloading() || Player::Instance()->IsReviving()); ++i) world.Frame();
+    world.RunFrames(4);
+    EXPECT_EQ(Names(), "1 2");
+    EXPECT_FALSE(Player::Instance()->IsReviving());
+    EXPECT_EQ(maps->currentMaps[1]->transform().position(), piece2);
+    EXPECT_NEAR(Player::Instance()->transform().position().x, 31.4f, 0.05f);
+    // The rebuilt corridor's own trigger sealed the doorway behind again.
+    EXPECT_TRUE(world.FindObject("Pieces/StreamTest_1/Walls/BackSeal")->activeSelf());
+}
