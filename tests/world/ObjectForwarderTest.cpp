@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/TweenPath.h"
 #include "platform/physics/BoxCollider2D.h"
 #include "player/PlayerTestWorld.h"
 #include "services/EventLogManager.h"
@@ -9,6 +10,7 @@
 #include "world/Object_ControlFlashLight.h"
 #include "world/Object_RaycastTarget.h"
 #include "world/Object_SendFunnelEvent.h"
+#include "world/Object_TweenPath.h"
 
 using namespace playertest;
 
@@ -72,4 +74,27 @@ TEST(ObjectSendFunnelEvent, ReportsItsStepThroughTheAnalyticsService) {
     f->SendFunnelEvent();
     ASSERT_EQ(fakes.analytics->events.size(), 1u);
     EXPECT_EQ(fakes.analytics->events[0].name, "gain_flash");
+}
+
+TEST(ObjectTweenPath, PlayRestartsThePathWhoseWaypointsMoveWithTheParent) {
+    World world(Config());
+    world.BeginConstruction();
+    auto* piece = world.CreateObject("Piece");
+    piece->transform().SetPosition({10, 0, 0});
+    auto* frame = world.CreateObject("Frame", piece);
+    auto* path = frame->AddComponent<TweenPath>();
+    path->waypoints = {{0, 1, 0}, {2, 1, 0}};
+    path->duration = 1.0f;
+    auto* forwarder = frame->AddComponent<Object_TweenPath>();
+    world.EndConstruction();
+    world.ActivateBuilt(piece);
+
+    forwarder->Play();
+    world.RunFrames(70);
+    EXPECT_NEAR(frame->transform().position().x, 12.0f, 1e-3);
+    EXPECT_NEAR(frame->transform().position().y, 1.0f, 1e-3);
+    forwarder->Play();  // killed and played again: it sets off once more
+    world.RunFrames(10);
+    EXPECT_TRUE(path->IsPlaying());
+    EXPECT_LT(frame->transform().position().x, 12.0f);
 }
