@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/MapStreamingTestWorld.h"
+#include "core/Object_BakeNavMesh.h"
 #include "platform/navigation/NavMeshAgent2D.h"
+#include "platform/navigation/NavMeshSource2D.h"
 
 using namespace streamtest;
 
@@ -244,4 +246,39 @@ TEST(MapStreaming, AGhostKeepsWalkingWhileTheSurfaceIsSwappedForANewPiece) {
     EXPECT_TRUE(swapped);
     EXPECT_TRUE(ghost->isOnNavMesh());
     EXPECT_NEAR(ghostObj->transform().position().x, 19.0f, 0.2f);
+}
+
+TEST(MapStreaming, TheTriggerRunsItsStepsInOrder) {
+    StreamWorld s({{"B", "", 0, 4}});
+    s.Build(kFirst);
+    auto* trigger = s.world().FindObject("Pieces/A/Trigger")->GetComponent<Object_Trigger_MapCreator>();
+    std::vector<std::string> steps;
+    trigger->onTriggerEnter.AddListener([&](Collider2D*) {
+        steps.push_back("enter with " + std::to_string(s.maps->currentMaps.size()) + " piece(s)");
+    });
+    trigger->onRevive.AddListener([&] {
+        steps.push_back(std::string("revive with ") + std::to_string(s.maps->currentMaps.size()) +
+                        " piece(s), " + (trigger->gameObject().activeSelf() ? "active" : "inactive") + ", " +
+                        (s.player->IsReviving() ? "reviving" : "not reviving"));
+    });
+    s.player->SetIsReviving(true);
+    s.Put({8, 0});
+    EXPECT_EQ(steps, (std::vector<std::string>{"enter with 1 piece(s)",
+                                               "revive with 2 piece(s), inactive, reviving"}));
+    EXPECT_FALSE(s.player->IsReviving());
+}
+
+TEST(MapStreaming, BakeNavMeshRebuildsTheSurfaceFromTheNextFrame) {
+    StreamWorld s({});
+    s.Build(kFirst);
+    while (s.surface->isUpdating()) s.WaitForWorker();
+    const uint64_t before = s.surface->meshVersion();
+    s.world().FindObject("Pieces/A/Floor")->GetComponent<NavMeshFloor2D>()->size = {10, 8};
+    auto* bake = s.world().CreateObject("Baker")->AddComponent<Object_BakeNavMesh>();
+    bake->BakeNavMesh();
+    EXPECT_FALSE(s.surface->isUpdating());
+    s.w->world.Frame();
+    EXPECT_TRUE(s.surface->isUpdating());
+    s.WaitForWorker();
+    EXPECT_NE(s.surface->meshVersion(), before);
 }
