@@ -15,6 +15,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
+#include "platform/physics/Rigidbody2D.h"
 #include "player/Player.h"
 
 using namespace engine;
@@ -75,11 +76,16 @@ TEST(StreamTestHouse, ARevivePutsTheChildBackOnTheCorridorsTriggerWithTheRoadAhe
     World world(HeadlessConfig());
     world.CreateRegisteredSystems();
     world.scenes().LoadSceneNow("StreamTest");
+    world.RunFrames(2);
     MapController* maps = MapController::Instance();
-    // Walk until piece 0 is gone (the corridor's trigger has fired), then a little on.
-    std::string script = WalkScript();
-    script = script.substr(0, script.find("1250")) + "900   key up Right\n";
-    RunInputScript(world, script);
+    // Straight onto the two doorway triggers (jumps, as a revive puts the child).
+    auto* body = Player::Instance()->GetComponent<Rigidbody2D>();
+    for (float x : {15.4f, 31.4f}) {
+        body->SetPosition({x, 0});
+        world.RunFrames(4);
+    }
+    body->SetPosition({36, 0});
+    world.RunFrames(4);
     ASSERT_EQ(Names(), "1 2");
     const Vector3 piece2 = maps->currentMaps[1]->transform().position();
 
