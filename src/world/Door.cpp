@@ -9,17 +9,11 @@
 #include "platform/core/Reflection.h"
 #include "platform/physics/Collider2D.h"
 #include "player/Player.h"
+#include "world/PropEvents.h"
 
 namespace {
 void PlayDoorSound(SFX sfx) {
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(sfx, 1.0f, 1.0f, false);
-}
-
-// One line per door and field, however often the step comes round.
-void ReportMissing(const engine::Component& door, const char* field) {
-    const std::string path = door.gameObject().Path();
-    engine::Log::Once("Door." + path + "." + field, engine::LogLevel::Warning,
-                      path + ": Door." + field + " is not set; that step is skipped");
 }
 }  // namespace
 
@@ -37,7 +31,7 @@ engine::Vector3 Door::GetDoorPos() const {
 void Door::SetOpenState(bool open) {
     engine::Animator* a = doorAnimator.Get();
     if (!a) {
-        ReportMissing(*this, "doorAnimator");
+        propevents::ReportMissing(*this, "Door", "doorAnimator");
         return;
     }
     a->SetBool("isOpen", open);
@@ -47,7 +41,7 @@ void Door::SetOpenState(bool open) {
 void Door::SetBlocking(bool block) {
     engine::GameObject* o = collisionObject.Get();
     if (!o) {
-        ReportMissing(*this, "collisionObject");
+        propevents::ReportMissing(*this, "Door", "collisionObject");
         return;
     }
     o->SetActive(block);
@@ -121,7 +115,7 @@ engine::Sequence Door::CloseCor(bool playSound) {
 
 void Door::OnCollisionEnter2D(const engine::Collision2D& collision) {
     if (!collision.gameObject || !collision.gameObject->CompareTag("Player")) return;
-    onCollisionDoor.Invoke(collision);
+    onCollisionDoor.Invoke(&collision);
     if (!isLock)
         Open(true, true);
     else

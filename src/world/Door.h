@@ -30,7 +30,7 @@ public:
     // opening or when a closing starts).
     bool currentOpening = false;
     // Called on every bump by the child, before the lock test.
-    engine::CallbackList<const engine::Collision2D&> onCollisionDoor;
+    engine::CallbackList<const engine::Collision2D*> onCollisionDoor;
 
     void Open() { Open(true); }
     // Ignored while an opening runs.

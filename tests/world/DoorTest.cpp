@@ -56,7 +56,7 @@ TEST(Door, BumpingAnOrdinaryDoorOpensItAfterItsSoundAndLetsTheChildThrough) {
 TEST(Door, ALockedDoorRattlesOnEveryBumpStaysShutAndStillTellsItsList) {
     Bump b(true, false);
     int told = 0;
-    b.d.door->onCollisionDoor.AddListener([&](const Collision2D& c) { told += c.gameObject == b.w.child; });
+    b.d.door->onCollisionDoor.AddListener([&](const Collision2D* c) { told += c->gameObject == b.w.child; });
     ASSERT_TRUE(b.WalkInto(SFX::LockDoor));
     EXPECT_EQ(told, 1);
     EXPECT_FALSE(b.w.sound->IsPlayingSFX(SFX::OpenDoor));
@@ -212,7 +212,7 @@ TEST(Door, ACallToADoorDestroyedWithItsPieceDoesNothingAndSaysSo) {
     w.world.Frame();
     LogCapture log;
     Collision2D record;
-    zone->onCollisionDoor.Invoke(record);
+    zone->onCollisionDoor.Invoke(&record);
     EXPECT_EQ(log.Count("Piece/Door.Door.ControlIsLock: the target is gone; call skipped"), 1u);
     EXPECT_EQ(log.lines().size(), 1u);
 }
