@@ -2,24 +2,103 @@
 
 #include <string>
 
+#include "core/DataManager.h"
+#include "core/SceneNames.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
+#include "platform/device/Device.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UITweens.h"
+#include "player/Player.h"
 
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
+using KestrelLibrary::EventSystem::EventParam;
+
+namespace {
+
+// The seams to the services and the house; each does nothing but log when the
+// part it reaches is not in the scene.
+enum class AnalyticsStep { ReviveByVideo, Retry };
+
+void SendAnalytics(AnalyticsStep) {}
+
+void RequestRewardedRevive() {
+    engine::Log::Warning("GameOverUIController: no advertising manager; the revive cannot be paid for");
+}
+
+void ShowInterstitial() {}
+
+void LoadSavePoint() {
+    engine::Log::Warning("GameOverUIController: no map controller; the child stays where it was caught");
+}
+
+void ResetPropFlags() {}
+
+std::string Translate(const char* key) {
+    return key;
+}
+
+}  // namespace
 
 void GameOverUIController::Awake() {
     AwakeSingletone();
 }
 
 void GameOverUIController::Start() {
-    engine::DOFade(backImage.Get(), 0.0f, 0.0f);
+    isMobilePlatform = engine::Device::IsMobile();
+    if (engine::GameObject* button = reviveButton.Get()) button->SetActive(true);
+    if (isMobilePlatform) {
+        isEndedFreeRevive = false;
+        remainRevieveCount = freeReviveCount;
+    } else {
+        isEndedFreeRevive = true;
+        remainRevieveCount = freeReviveCount + rewardReviveCount;
+    }
+    if (auto* bus = EventLibrary::Instance()) {
+        bus->AddListener(EVENT_TYPE::GAIN_REWARD_ADS,
+                         EventLibrary::OnEvent(this, &GameOverUIController::OnEvent));
+        bus->AddListener(EVENT_TYPE::GAIN_IAP_PRODUCT,
+                         EventLibrary::OnEvent(this, &GameOverUIController::OnEvent));
+        listening_ = true;
+    } else {
+        engine::Log::Error("GameOverUIController: no event bus; rewarded revives will not arrive");
+    }
+
+    // At once rather than by a tween of no length, which a fade started in the same
+    // frame would kill before it applied.
+    if (engine::Image* back = backImage.Get()) {
+        gameObject().world().tweens().Kill(back);
+        back->color.a = 0.0f;
+    }
     InactiveAllGameOverPanel();
+}
+
+void GameOverUIController::OnDestroy() {
+    if (!listening_) return;
+    listening_ = false;
+    if (auto* bus = EventLibrary::Instance()) {
+        bus->RemoveListener(EVENT_TYPE::GAIN_REWARD_ADS,
+                            EventLibrary::OnEvent(this, &GameOverUIController::OnEvent));
+        bus->RemoveListener(EVENT_TYPE::GAIN_IAP_PRODUCT,
+                            EventLibrary::OnEvent(this, &GameOverUIController::OnEvent));
+    }
+}
+
+void GameOverUIController::OnEvent(EVENT_TYPE eventType, engine::Component*, const EventParam& param) {
+    if (eventType == EVENT_TYPE::GAIN_REWARD_ADS) {
+        if (param.Is<RewardAdsType>()) GainRewardAds(param.AsRewardAdsType());
+    } else if (eventType == EVENT_TYPE::GAIN_IAP_PRODUCT) {
+        if (param.Is<IAPProductType>()) OnIAP(param.AsIAPProductType());
+    }
+}
+
+void GameOverUIController::OnIAP(IAPProductType product) {
+    if (product == IAPProductType::NoAds) UpdateReviveText();
 }
 
 engine::GameObject* GameOverUIController::PanelOf(GhostType ghostType) const {
@@ -48,6 +127,7 @@ void GameOverUIController::ActiveGameOverPanel(GhostType ghostType) {
     }
     if (isGameOver) return;
 
+    UpdateReviveText();
     isGameOver = true;
     if (auto* bus = EventLibrary::Instance()) bus->PostNotification(EVENT_TYPE::GAME_OVER, this);
 
@@ -67,13 +147,16 @@ void GameOverUIController::InactiveAllGameOverPanel() {
     }
     if (engine::CanvasGroup* end = endPanelCanvasGroup.Get()) {
         end->gameObject().SetActive(false);
-        engine::DOFade(end, 0.0f, 0.0f);
+        gameObject().world().tweens().Kill(end);
+        end->alpha = 0.0f;
     }
 }
 
 void GameOverUIController::ControlActiveEndPanel(bool isActive) {
     engine::CanvasGroup* end = endPanelCanvasGroup.Get();
     auto& tweens = gameObject().world().tweens();
+    // A fade-out still running from the last revive would fight the fade-in.
+    if (engine::Image* back = backImage.Get()) tweens.Kill(back);
     if (isActive) {
         engine::DOFade(backImage.Get(), 1.0f, 0.5f);
         if (!end) return;
@@ -90,6 +173,78 @@ void GameOverUIController::ControlActiveEndPanel(bool isActive) {
             if (engine::CanvasGroup* e = endRef.Get()) e->gameObject().SetActive(false);
         });
     }
+}
+
+void GameOverUIController::ClickLoadSavePoint() {
+    if (!isGameOver) {
+        // A second press after the revive went through, or a press with no game over.
+        engine::Log::Info("GameOverUIController: revive pressed with no game over showing; ignored");
+        return;
+    }
+    if (isEndedFreeRevive) {
+        // The revive happens when the video pays out (GAIN_REWARD_ADS).
+        RequestRewardedRevive();
+    } else {
+        GainRewardAds(RewardAdsType::Revive);
+    }
+}
+
+void GameOverUIController::GainRewardAds(RewardAdsType rewardType) {
+    if (rewardType != RewardAdsType::Revive) return;
+    if (!isGameOver) {
+        // A video that paid out after the screen closed (revived or retried already).
+        engine::Log::Info("GameOverUIController: a revive reward arrived with no game over showing; ignored");
+        return;
+    }
+
+    if (auto* data = DataManager::Instance()) {
+        data->SetAllRetryCount(data->AllRetryCount() + 1);
+        data->retryCount += 1;
+    }
+    if (isEndedFreeRevive) SendAnalytics(AnalyticsStep::ReviveByVideo);
+    LoadSavePoint();
+    InactiveAllGameOverPanel();
+
+    remainRevieveCount -= 1;
+    if (remainRevieveCount <= 0) {
+        if (isEndedFreeRevive) {
+            if (engine::GameObject* button = reviveButton.Get()) button->SetActive(false);
+        } else {
+            isEndedFreeRevive = true;
+            remainRevieveCount = rewardReviveCount;
+        }
+    }
+    if (auto* bus = EventLibrary::Instance()) bus->PostNotification(EVENT_TYPE::GAME_REVIVE, this);
+}
+
+void GameOverUIController::ClickRetry() {
+    if (retrying_) {
+        engine::Log::Info("GameOverUIController: retry already under way; ignored");
+        return;
+    }
+    retrying_ = true;
+    SendAnalytics(AnalyticsStep::Retry);
+    ResetPropFlags();
+    if (Player* player = Player::Instance()) player->curForceMoving = false;
+    ShowInterstitial();
+    gameObject().world().scenes().LoadScene(SceneNames::InGame);
+}
+
+const char* GameOverUIController::ReviveTextKey() const {
+    if (!isMobilePlatform) return "게임오버스팀부활";
+    return isEndedFreeRevive ? "게임오버광고부활" : "게임오버무료부활";
+}
+
+int GameOverUIController::ReviveTotal() const {
+    if (!isMobilePlatform) return freeReviveCount + rewardReviveCount;
+    return isEndedFreeRevive ? rewardReviveCount : freeReviveCount;
+}
+
+void GameOverUIController::UpdateReviveText() {
+    engine::Text* label = reviveText.Get();
+    if (!label) return;
+    label->text = Translate(ReviveTextKey()) + "\n<b>(" + std::to_string(remainRevieveCount) + "/" +
+                  std::to_string(ReviveTotal()) + ")</b>";
 }
 
 DH_REGISTER_COMPONENT(GameOverUIController, Singletone<GameOverUIController>) {
@@ -112,4 +267,9 @@ DH_REGISTER_COMPONENT(GameOverUIController, Singletone<GameOverUIController>) {
     t.Op<&T::ActiveGameOverPanel>("ActiveGameOverPanel");
     t.Op<&T::InactiveAllGameOverPanel>("InactiveAllGameOverPanel");
     t.Op<&T::ControlActiveEndPanel>("ControlActiveEndPanel");
+    t.Op<&T::ClickLoadSavePoint>("ClickLoadSavePoint");
+    t.Op<&T::GainRewardAds>("GainRewardAds");
+    t.Op<&T::ClickRetry>("ClickRetry");
+    t.Op<&T::UpdateReviveText>("UpdateReviveText");
+    t.Op<&T::OnIAP>("OnIAP");
 }

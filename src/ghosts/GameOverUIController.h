@@ -48,10 +48,32 @@ public:
     // Fades the end panel (and its backdrop) in or out.
     void ControlActiveEndPanel(bool isActive);
 
+    // The revive button: free at once, or through a rewarded video once the free
+    // revives are used up. Ignored unless a game over is showing.
+    void ClickLoadSavePoint();
+    // The revive itself (Revive only; anything else, or no game over showing, does nothing).
+    void GainRewardAds(RewardAdsType rewardType);
+    // Back to the start of the house: the props' shared flags reset, an interstitial, "InGame".
+    void ClickRetry();
+    // The allowance line: the translated key, then the count in bold, "(left/total)".
+    void UpdateReviveText();
+    // Bus listener for GAIN_REWARD_ADS and GAIN_IAP_PRODUCT.
+    void OnEvent(KestrelLibrary::EventSystem::EVENT_TYPE eventType, engine::Component* sender,
+                 const KestrelLibrary::EventSystem::EventParam& param);
+    void OnIAP(IAPProductType product);
+
     // The panel of a ghost type, or null for a value outside the five.
     engine::GameObject* PanelOf(GhostType ghostType) const;
+    // The allowance line's key and total for the current phase.
+    const char* ReviveTextKey() const;
+    int ReviveTotal() const;
 
 protected:
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
+
+private:
+    bool listening_ = false;
+    bool retrying_ = false;
 };

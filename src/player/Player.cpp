@@ -4,6 +4,8 @@
 #include <string>
 
 #include "audio/SoundManager.h"
+#include "core/SettingsKeys.h"
+#include "ghosts/GameEnding.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -149,6 +151,27 @@ void Player::SetDir(Vector3 direction) {
 void Player::ForceMove(Vector3 pos, std::function<void()> callback) {
     forceMovePos = pos;
     forceMoveCallback = std::move(callback);
+}
+
+void Player::EnterChildTrigger(engine::Transform* target) {
+    speed = 0;
+    isGameEnding = true;
+    forceMovePos.reset();
+    if (target) {
+        const Vector3 toTarget = target->position() - transform().position();
+        if (toTarget.Magnitude() > 1e-5f) dir = toTarget.Normalized();
+    }
+    // Stand still, facing the sector the target lies in.
+    isMove = false;
+    int facing = CurrentFacing();
+    double best = 180.0;
+    for (int i = 0; i < 8; ++i) {
+        const double angle = AngleDegrees(kSectors[i], dir);
+        if (angle < best) best = angle, facing = i;
+    }
+    ChangeAniDir(facing, false);
+    if (auto* panel = GameEndUIController::Instance()) panel->ControlActive(true);
+    SetStoredBool(gameObject().world().settings(), SettingsKeys::isClear, true);
 }
 
 void Player::Start() {

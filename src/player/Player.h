@@ -85,6 +85,10 @@ public:
     void SetDir(engine::Vector3 direction);
     // Walks the child to `pos` from the next frame, replacing any forced move; `callback` runs on arrival.
     void ForceMove(engine::Vector3 pos, std::function<void()> callback = {});
+    // The end of the house: the child stops and turns towards `target`, the ending
+    // panel comes up and the game is stored as finished. Joystick directions are
+    // ignored from then on.
+    void EnterChildTrigger(engine::Transform* target);
     // The facing the animator holds now.
     int CurrentFacing() const;
     // Works out currentFootType from the floor colliders under the child.

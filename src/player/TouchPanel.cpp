@@ -92,6 +92,13 @@ void TouchPanel::OnPointerUp(const engine::PointerEvent&) {
 }
 
 void TouchPanel::Update() {
+    // Scripted scenes hold the child still: the keys and the stick count as released.
+    if (isIgnoreInput) {
+        pressingKeyboard = false;
+        pressingStick_ = false;
+        keyArrowTargetDir = Vector3::zero();
+        return;
+    }
     UpdateArrowKeys();
     UpdateStick();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A headless world with the event bus, a post recorder and a game-over screen built
-// from plain objects: five panels, the end panel and its backdrop.
+// from plain objects: five panels with their scene components, the end panel and
+// its backdrop.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/EventLibrary.h"
+#include "ghosts/GameOverScenes.h"
 #include "ghosts/GameOverUIController.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/World.h"
@@ -62,6 +64,11 @@ public:
         backImage = back->AddComponent<Image>();
         for (size_t i = 0; i < panels.size(); ++i)
             panels[i] = world.CreateObject("Panel" + std::to_string(i), canvas);
+        panels[0]->AddComponent<GameOver_Ghost1_Mom>();
+        panels[1]->AddComponent<GameOver_Ghost2_Dad>();
+        panels[2]->AddComponent<GameOver_Ghost3_Baby>();
+        panels[3]->AddComponent<GameOver_Ghost4_Grandfather>();
+        panels[4]->AddComponent<GameOver_Ghost5_Grandmother>();
         endPanel = world.CreateObject("EndPanel", canvas);
         endGroup = endPanel->AddComponent<CanvasGroup>();
         auto* label = world.CreateObject("ReviveText", endPanel);

@@ -86,7 +86,7 @@ TEST(TouchPanel, ASecondFingersPressIsIgnored) {
     EXPECT_TRUE(w.recorder->posts.empty());
 }
 
-TEST(TouchPanel, IgnoringInputHidesTheJoystickAndBlocksTouchesButNotKeys) {
+TEST(TouchPanel, IgnoringInputHidesTheJoystickAndBlocksTouchesKeysAndTheStick) {
     PanelWorld w;
     w.panel->OnPointerDown(PanelWorld::At(500, 400));
     EventLibrary::Instance()->PostNotification(EVENT_TYPE::CONTROL_ACTIVE_IGNORE_INPUT, nullptr, true);
@@ -94,8 +94,13 @@ TEST(TouchPanel, IgnoringInputHidesTheJoystickAndBlocksTouchesButNotKeys) {
     EXPECT_FALSE(w.front->activeSelf());
     w.panel->OnPointerDown(PanelWorld::At(500, 400));
     w.panel->OnDrag(PanelWorld::At(600, 400));
-    EXPECT_EQ(w.recorder->Count(EVENT_TYPE::MOVE_DRAG), 0);
     Input::ScriptKey(Key::Left, true);
+    Input::ScriptStick({0, 1});
+    w.world.RunFrames(2);
+    EXPECT_EQ(w.recorder->Count(EVENT_TYPE::MOVE_DRAG), 0);
+    // A key still held when the scripted scene ends steers again.
+    Input::ScriptStick({0, 0});
+    EventLibrary::Instance()->PostNotification(EVENT_TYPE::CONTROL_ACTIVE_IGNORE_INPUT, nullptr, false);
     w.world.RunFrames(2);
     EXPECT_GT(w.recorder->Count(EVENT_TYPE::MOVE_DRAG), 0);
 }

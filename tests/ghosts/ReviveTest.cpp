@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GameOverTestWorld.h"
+#include "core/DataManager.h"
+#include "core/SettingsKeys.h"
+#include "platform/core/Log.h"
+
+using namespace gameovertest;
+
+namespace {
+
+// The allowance line's count part, "(left/total)".
+std::string CountOf(const std::string& text) {
+    auto open = text.find("<b>(");
+    auto close = text.find(")</b>");
+    if (open == std::string::npos || close == std::string::npos) return "?" + text;
+    return text.substr(open + 4, close - open - 4);
+}
+
+struct ReviveWorld : ScreenWorld {
+    ReviveWorld(bool mobile, int freeRevives, int rewardRevives) : ScreenWorld(mobile) {
+        data = world.FindObject("Managers")->AddComponent<DataManager>();
+        controller->freeReviveCount = freeRevives;
+        controller->rewardReviveCount = rewardRevives;
+        world.Frame();
+    }
+    void Catch() { controller->ActiveGameOverPanel(GhostType::MOM); }
+    void PayOut(RewardAdsType type = RewardAdsType::Revive) {
+        EventLibrary::Instance()->PostNotification(EVENT_TYPE::GAIN_REWARD_ADS, nullptr, type);
+    }
+    DataManager* data = nullptr;
+};
+
+}  // namespace
+
+TEST(Revive, ThePhoneAllowanceRunsFreeThenPaidThenNone) {
+    ReviveWorld w(true, 2, 3);
+    struct Step {
+        const char* key;
+        const char* count;
+        bool paid;
+    };
+    const Step steps[] = {{"게임오버무료부활", "2/2", false},
+                          {"게임오버무료부활", "1/2", false},
+                          {"게임오버광고부활", "3/3", true},
+                          {"게임오버광고부활", "2/3", true},
+                          {"게임오버광고부활", "1/3", true}};
+    int revives = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.count);
+        w.Catch();
+        const std::string text = w.reviveText->text;
+        EXPECT_EQ(text.rfind(s.key, 0), 0u) << text;
+        EXPECT_EQ(CountOf(text), s.count);
+        ASSERT_TRUE(w.reviveButton->activeSelf());
+        w.controller->ClickLoadSavePoint();
+        if (s.paid) {
+            // Waits for the video: nothing until the reward arrives.
+            EXPECT_TRUE(w.controller->isGameOver);
+            EXPECT_EQ(w.recorder->Count(EVENT_TYPE::GAME_REVIVE), revives);
+            w.PayOut();
+        }
+        ++revives;
+        EXPECT_FALSE(w.controller->isGameOver);
+        EXPECT_EQ(w.recorder->Count(EVENT_TYPE::GAME_REVIVE), revives);
+        EXPECT_EQ(w.data->retryCount, revives);
+        EXPECT_EQ(w.world.settings().GetInt(SettingsKeys::allRetryCount, 0), revives);
+        w.Seconds(0.2f);
+    }
+    EXPECT_FALSE(w.reviveButton->activeSelf());
+    // The text is refreshed when a panel comes up, not right after a revive.
+    EXPECT_EQ(CountOf(w.reviveText->text), "1/3");
+}
+
+TEST(Revive, TheDesktopHasOneAllowanceOfBothCounts) {
+    ReviveWorld w(false, 2, 1);
+    for (const char* count : {"3/3", "2/3", "1/3"}) {
+        w.Catch();
+        EXPECT_EQ(w.reviveText->text.rfind("게임오버스팀부활\n", 0), 0u);
+        EXPECT_EQ(CountOf(w.reviveText->text), count);
+        w.controller->ClickLoadSavePoint();  // through the advertising manager, which grants at once
+        w.PayOut();
+        EXPECT_FALSE(w.controller->isGameOver);
+    }
+    EXPECT_FALSE(w.reviveButton->activeSelf());
+    EXPECT_EQ(w.recorder->Count(EVENT_TYPE::GAME_REVIVE), 3);
+}
+
+TEST(Revive, NoFreeRevivesStillGivesOneFreeBeforeTheVideos) {
+    ReviveWorld w(true, 0, 2);
+    w.Catch();
+    EXPECT_EQ(CountOf(w.reviveText->text), "0/0");
+    w.controller->ClickLoadSavePoint();
+    EXPECT_EQ(w.recorder->Count(EVENT_TYPE::GAME_REVIVE), 1);
+    EXPECT_TRUE(w.controller->isEndedFreeRevive);
+    EXPECT_EQ(w.controller->remainRevieveCount, 2);
+}
+
+TEST(Revive, DoublePressesLateRewardsAndOtherRewardsReviveOnceAndLogALine) {
+    ReviveWorld w(true, 1, 1);
+    w.Catch();
+    {
+        LogCapture log;
+        w.controller->ClickLoadSavePoint();
+        w.controller->ClickLoadSavePoint();
+        EXPECT_EQ(log.Count("revive pressed with no game over showing", true), 1u);
+    }
+    EXPECT_EQ(w.recorder->Count(EVENT_TYPE::GAME_REVIVE), 1);
+
+    w.Catch();
+    w.controller->ClickLoadSavePoint();  // asks for a video
+    w.PayOut(RewardAdsType::Empty);      // pays for something else
+    EXPECT_TRUE(w.controller->isGameOver);
+    w.PayOut();
+    {
+        LogCapture log;
+        w.PayOut();  // a second payout after the screen closed
+        EXPECT_EQ(log.Count("reward arrived with no game over showing", true), 1u);
+    }
+    EXPECT_EQ(w.recorder->Count(EVENT_TYPE::GAME_REVIVE), 2);
+    EXPECT_EQ(w.data->retryCount, 2);
+    EXPECT_EQ(w.world.settings().GetInt(SettingsKeys::allRetryCount, 0), 2);
+}
+
+TEST(Revive, ReviveHidesThePanelAndTheEndPanelAndTheNoAdsPurchaseRefreshesTheLine) {
+    ReviveWorld w(true, 2, 1);
+    w.Catch();
+    w.controller->ControlActiveEndPanel(true);
+    w.Seconds(0.6f);
+    w.controller->ClickLoadSavePoint();
+    EXPECT_EQ(w.ActivePanels(), 0);
+    EXPECT_FALSE(w.endPanel->activeSelf());
+    w.Seconds(1.1f);
+    EXPECT_FLOAT_EQ(w.backImage->color.a, 0.0f);
+
+    EXPECT_EQ(CountOf(w.reviveText->text), "2/2");
+    EventLibrary::Instance()->PostNotification(EVENT_TYPE::GAIN_IAP_PRODUCT, nullptr, IAPProductType::NoAds);
+    EXPECT_EQ(CountOf(w.reviveText->text), "1/2");
+}
