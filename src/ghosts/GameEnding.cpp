@@ -140,7 +140,7 @@ engine::Sequence GameEnd::GameEndCor() {
     gameObject().world().scenes().LoadScene(SceneNames::Title);
 }
 
-DH_REGISTER_COMPONENT(Object_LastEndingShow, engine::Component) {
+DH_REGISTER_COMPONENT(Object_LastEndingShow, Object) {
     using T = Object_LastEndingShow;
     t.Field<&T::lightObj>("lightObj");
     t.Field<&T::dadDeadBody>("dadDeadBody");
@@ -155,7 +155,7 @@ DH_REGISTER_COMPONENT(Object_LastEndingShow, engine::Component) {
     t.Field<&T::grandfatherGhost>("grandfatherGhost");
     t.Op<&T::ShowDisappearGhost>("ShowDisappearGhost");
 }
-DH_REGISTER_COMPONENT(Object_GameEnding, engine::Component) {
+DH_REGISTER_COMPONENT(Object_GameEnding, Object) {
     t.Field<&Object_GameEnding::childTrans>("childTrans");
     t.Op<&Object_GameEnding::GameEnding>("GameEnding");
 }

@@ -6,18 +6,17 @@
 // panel's animation brings a laugh and a scream, the screen fades to black and the
 // title comes back.
 
-#include "platform/core/Component.h"
+#include "core/Singletone.h"
 #include "platform/core/Object.h"
 #include "platform/core/Sequence.h"
-
-#include "core/Singletone.h"
+#include "world/Object.h"
 
 namespace engine {
 class GameObject;
 }
 class VisibleElement_Light;
 
-class Object_LastEndingShow : public engine::Component {
+class Object_LastEndingShow : public Object {
 public:
     // The room light that flashes during the show.
     engine::Ref<VisibleElement_Light> lightObj;
@@ -40,7 +39,7 @@ private:
     bool showing_ = false;
 };
 
-class Object_GameEnding : public engine::Component {
+class Object_GameEnding : public Object {
 public:
     // The point the child turns towards at the end.
     engine::Ref<engine::GameObject> childTrans;

@@ -14,6 +14,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UITweens.h"
 #include "player/Player.h"
+#include "ui/LocalizationManager.h"
 
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
@@ -38,10 +39,6 @@ void LoadSavePoint() {
 }
 
 void ResetPropFlags() {}
-
-std::string Translate(const char* key) {
-    return key;
-}
 
 }  // namespace
 
@@ -231,8 +228,8 @@ void GameOverUIController::ClickRetry() {
 }
 
 const char* GameOverUIController::ReviveTextKey() const {
-    if (!isMobilePlatform) return "게임오버스팀부활";
-    return isEndedFreeRevive ? "게임오버광고부활" : "게임오버무료부활";
+    if (!isMobilePlatform) return LocKey("게임오버스팀부활");
+    return isEndedFreeRevive ? LocKey("게임오버광고부활") : LocKey("게임오버무료부활");
 }
 
 int GameOverUIController::ReviveTotal() const {

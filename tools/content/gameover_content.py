@@ -1,0 +1,338 @@
+#!/usr/bin/env python3
+"""Writes the game-over and ending screens' scene data: the five panels' animators
+(assets/animators/GameOver_*.json, GameEnd.json) and the two interface templates
+(assets/templates/GameOverUI.json, GameEndUI.json). Edit here and run again; the
+timings of every scene live in this one place."""
+
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+
+
+def write(rel, data):
+    path = os.path.join(ROOT, rel)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(data, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+# --- helpers for tracks -------------------------------------------------------------
+
+def alpha(path, keys, component="Image"):
+    return {"path": path, "component": component, "field": "color", "channel": "a",
+            "keys": [{"t": t, "value": v} for t, v in keys]}
+
+
+def active(path, keys):
+    return {"path": path, "property": "active", "interpolation": "step",
+            "keys": [{"t": t, "value": v} for t, v in keys]}
+
+
+def scale(path, keys, step=False):
+    track = {"path": path, "property": "scale",
+             "keys": [{"t": t, "value": [v, v] if isinstance(v, (int, float)) else v} for t, v in keys]}
+    if step:
+        track["interpolation"] = "step"
+    return track
+
+
+def pos(path, keys):
+    return {"path": path, "component": "RectTransform", "field": "anchoredPosition",
+            "keys": [{"t": t, "value": list(v)} for t, v in keys]}
+
+
+def rot(path, keys):
+    return {"path": path, "property": "rotation", "keys": [{"t": t, "value": v} for t, v in keys]}
+
+
+def events(*pairs):
+    return [{"t": t, "op": op} for t, op in pairs]
+
+
+def animator(clip):
+    # One state that plays once each time the panel is shown, then holds.
+    return {"parameters": [], "defaultState": "Show", "clips": {"Show": clip},
+            "states": [{"name": "Show", "clip": "Show"}]}
+
+
+# A white sting flash over the whole scene.
+def flash(at):
+    return alpha("Flash", [(0, 0), (at - 0.05, 0), (at, 0.7), (at + 0.15, 0)])
+
+
+# --- the five scenes ----------------------------------------------------------------
+
+END = {"Mom": 4.4, "Dad": 4.4, "Baby": 4.6, "Grandfather": 4.2, "Grandmother": 4.4}
+
+mom = {
+    "tracks": [
+        alpha("Scene/Bg", [(0, 0), (0.4, 1)]),
+        alpha("Scene/Mom", [(0, 0), (0.6, 0.85)]),
+        # She comes a step nearer with every footfall.
+        scale("Scene/Mom", [(0, 0.3), (0.8, 0.45), (1.6, 0.65), (2.4, 0.95)], step=True),
+        pos("Scene/Mom", [(0, (0, 40)), (0.8, (0, 70)), (1.6, (0, 110)), (2.4, (0, 190))]),
+        active("Scene/Mom", [(0, True), (3.0, False)]),
+        active("Scene/Face", [(0, False), (3.0, True)]),
+        scale("Scene/Face", [(0, 1.3), (3.0, 1.3), (3.5, 1.0)]),
+        flash(3.0),
+    ],
+    "events": events((0.8, "PlayFootSound"), (1.6, "PlayFootSound"), (2.4, "PlayFootSound"),
+                     (3.0, "PlayShowSound"), (END["Mom"], "ActiveEndPanel")),
+}
+
+dad = {
+    "tracks": [
+        alpha("Scene/Bg", [(0, 0), (0.3, 1)]),
+        alpha("Scene/Shadow", [(0, 0), (0.8, 0.5), (2.6, 0.9)]),
+        scale("Scene/Shadow", [(0, 0.8), (2.6, 1.15)]),
+        active("Scene/Shadow", [(0, True), (2.8, False)]),
+        active("Scene/Hand", [(0, False), (1.0, True)]),
+        scale("Scene/Hand", [(0, 1.4), (1.0, 1.4), (1.1, 1.0)]),
+        active("Scene/Face", [(0, False), (2.8, True)]),
+        alpha("Scene/Face", [(0, 0), (2.8, 0), (3.0, 0.95)]),
+        scale("Scene/Face", [(0, 1.3), (2.8, 1.3), (3.1, 1.0)]),
+        flash(2.8),
+    ],
+    "events": events((0.0, "StartAnimation"), (1.0, "PlayHandHitSound"), (1.4, "StartStampSubHands"),
+                     (2.8, "EndAnimation"), (2.8, "PlayShowSound"), (END["Dad"], "ActiveEndPanel")),
+}
+
+baby = {
+    "tracks": [
+        alpha("Scene/Bg", [(0, 0), (0.3, 1)]),
+        # Three bounces, each one nearer.
+        pos("Scene/Baby", [(0, (0, 200)), (0.45, (0, 110)), (0.6, (0, 220)), (0.9, (0, 90)),
+                           (1.2, (0, 240)), (1.5, (0, 60)), (1.8, (0, 260))]),
+        scale("Scene/Baby", [(0, 0.35), (0.6, 0.5), (1.2, 0.72), (1.8, 1.0), (2.2, 1.0), (2.3, 1.12),
+                             (2.4, 1.0)]),
+        active("Scene/Baby", [(0, True), (2.8, False)]),
+        active("Scene/Face", [(0, False), (2.8, True)]),
+        scale("Scene/Face", [(0, 1.4), (2.8, 1.4), (3.1, 1.0)]),
+        flash(2.8),
+    ],
+    "events": events((0.6, "PlayBounceSound"), (1.2, "PlayBounceSound"), (1.8, "PlayBounceSound"),
+                     (2.2, "PlaySmileSound"), (2.8, "PlayBabyGameOver"), (2.8, "PlayShowSound"),
+                     (END["Baby"], "ActiveEndPanel")),
+}
+
+grandfather = {
+    "tracks": [
+        alpha("Scene/Bg", [(0, 0), (0.3, 1)]),
+        active("Scene/DoorOpen", [(0, True), (1.2, False)]),
+        active("Scene/DoorShut", [(0, False), (1.2, True), (2.3, False)]),
+        # The slam shakes the room.
+        pos("Scene", [(0, (0, 0)), (1.2, (0, 0)), (1.25, (24, -12)), (1.3, (-18, 10)), (1.35, (12, -4)),
+                      (1.45, (0, 0))]),
+        alpha("Dark", [(0, 0), (1.5, 0), (2.2, 0.85), (2.3, 0)]),
+        active("Scene/Face", [(0, False), (2.3, True)]),
+        scale("Scene/Face", [(0, 1.5), (2.3, 1.5), (2.55, 1.0)]),
+        flash(2.3),
+    ],
+    "events": events((1.2, "PlayFootSound"), (2.3, "PlayScreamSound"), (2.3, "PlayShowSound"),
+                     (END["Grandfather"], "ActiveEndPanel")),
+}
+
+grandmother = {
+    "tracks": [
+        alpha("Scene/Bg", [(0, 0), (0.4, 1)]),
+        # Rocking in her chair, back turned; she stops, and turns.
+        rot("Scene/Back", [(0, -2), (0.8, 2), (1.6, -2), (2.2, 0)]),
+        scale("Scene/Back", [(0, [1, 1]), (2.4, [1, 1]), (2.6, [0.05, 1])]),
+        active("Scene/Back", [(0, True), (2.6, False)]),
+        active("Scene/Face", [(0, False), (2.6, True)]),
+        scale("Scene/Face", [(0, 1.4), (2.6, 1.4), (2.85, 1.0)]),
+        flash(2.6),
+    ],
+    "events": events((2.6, "PlayScreamSound"), (2.6, "PlayShowSound"), (END["Grandmother"], "ActiveEndPanel")),
+}
+
+SCENES = [
+    ("Mom", "GameOver_Ghost1_Mom", mom),
+    ("Dad", "GameOver_Ghost2_Dad", dad),
+    ("Baby", "GameOver_Ghost3_Baby", baby),
+    ("Grandfather", "GameOver_Ghost4_Grandfather", grandfather),
+    ("Grandmother", "GameOver_Ghost5_Grandmother", grandmother),
+]
+
+for name, _, clip in SCENES:
+    write(f"assets/animators/GameOver_{name}.json", animator(clip))
+
+# --- the game-over interface --------------------------------------------------------
+
+STRETCH = {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}
+
+
+def rect(size, at=(0, 0), anchor=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor),
+            "sizeDelta": list(size), "anchoredPosition": list(at)}
+
+
+def image(sprite, color=None, raycast=False):
+    c = {"type": "Image", "raycastTarget": raycast}
+    if sprite:
+        c["sprite"] = sprite
+    if color:
+        c["color"] = color
+    return c
+
+
+def obj(name, components, children=None, active=True):
+    o = {"name": name, "components": components}
+    if children:
+        o["children"] = children
+    if not active:
+        o["active"] = False
+    return o
+
+
+def picture(name, sprite, size, at=(0, 0), active=True, color=None):
+    return obj(name, [rect(size, at), image(sprite, color)], active=active)
+
+
+def flash_layer():
+    return obj("Flash", [STRETCH, image(None, [0.85, 0.92, 1.0, 0])])
+
+
+def panel(name, component, scene_children, extra_components=None, extra_children=None):
+    # The panel's own full-screen image blocks pointers to the game while it shows.
+    comps = [STRETCH, image(None, [0.027, 0.039, 0.07, 1], raycast=True),
+             {"type": "Animator", "controller": f"GameOver_{name}"},
+             {"type": component, **(extra_components or {})}]
+    children = [obj("Scene", [STRETCH], scene_children)] + (extra_children or []) + [flash_layer()]
+    return obj(f"Panel_{name}", comps, children, active=False)
+
+
+FULL = (1920, 1080)
+panels = [
+    panel("Mom", "GameOver_Ghost1_Mom", [
+        picture("Bg", "go_hall_bg", FULL),
+        picture("Mom", "go_mom_full", (360, 760), (0, 40)),
+        picture("Face", "go_mom_face", FULL, active=False),
+    ]),
+    panel("Dad", "GameOver_Ghost2_Dad", [
+        picture("Bg", "go_glass_bg", FULL),
+        picture("Shadow", "go_dad_shadow", (1120, 840), (0, 140)),
+        picture("Face", "go_dad_face", (1400, 1080), active=False),
+        picture("Hand", "go_hand", (360, 450), (-200, -60), active=False),
+        obj("SubHands", [STRETCH],
+            [picture(f"SubHand{i}", "go_hand", (300, 375), active=False) for i in range(8)]),
+        obj("AreaBottomLeft", [rect((0, 0), (-760, 380))]),
+        obj("AreaTopRight", [rect((0, 0), (760, -380))]),
+    ], extra_components={
+        "subHandPool": [f"GameOverUI/Panel_Dad/Scene/SubHands/SubHand{i}" for i in range(8)],
+        "randomArea_BottomLeft": "GameOverUI/Panel_Dad/Scene/AreaBottomLeft",
+        "randomArea_TopRight": "GameOverUI/Panel_Dad/Scene/AreaTopRight",
+    }),
+    panel("Baby", "GameOver_Ghost3_Baby", [
+        picture("Bg", "go_nursery_bg", FULL),
+        picture("Baby", "go_baby", (420, 420), (0, 200)),
+        picture("Face", "go_baby_face", FULL, active=False),
+    ]),
+    panel("Grandfather", "GameOver_Ghost4_Grandfather", [
+        picture("Bg", "go_study_bg", FULL),
+        picture("DoorOpen", "go_door_open", (560, 840), (-140, 0)),
+        picture("DoorShut", "go_door_shut", (560, 840), (0, 0), active=False),
+        picture("Face", "go_grandfather_face", FULL, active=False),
+    ], extra_children=[obj("Dark", [STRETCH, image(None, [0, 0, 0, 0])])]),
+    panel("Grandmother", "GameOver_Ghost5_Grandmother", [
+        picture("Bg", "go_parlor_bg", FULL),
+        picture("Back", "go_gm_back", (630, 690), (0, 130)),
+        picture("Face", "go_gm_face", FULL, active=False),
+    ]),
+]
+
+INK = [0.165, 0.118, 0.078, 1]
+
+
+def label(name, size, at, word=None, text="", font_size=44, rich=False):
+    comps = [rect(size, at), {"type": "Text", "text": text, "fontSize": font_size, "alignment": 4,
+                              "color": INK, "raycastTarget": False, "supportRichText": rich}]
+    if word:
+        comps.append({"type": "Translator", "wordId": word})
+    return obj(name, comps)
+
+
+def button(name, at, op, icon, word, focus):
+    return obj(name, [rect((300, 96), at), image("go_button", raycast=True),
+                      {"type": "Button", "onClick": [
+                          {"target": "GameOverUI", "component": "GameOverUIController", "op": op}]},
+                      {"type": "ButtonFocus", **focus}],
+               [picture("Icon", icon, (56, 56), (-104, 0)),
+                label("Label", (200, 80), (30, 0), word=word, font_size=40)])
+
+
+end_panel = obj("EndPanel", [STRETCH, {"type": "CanvasGroup", "alpha": 0}], [
+    picture("Paper", "go_paper", (760, 520)),
+    label("Title", (640, 90), (0, -170), word="게임오버제목", font_size=64),
+    label("ReviveText", (640, 120), (0, -40), font_size=38, rich=True),
+    button("ReviveButton", (-170, 130), "ClickLoadSavePoint", "go_icon_revive", "부활하기",
+           {"isDefault": True, "order": 0}),
+    button("RetryButton", (170, 130), "ClickRetry", "go_icon_retry", "다시하기",
+           {"isCancel": True, "order": 1}),
+], active=False)
+
+game_over_ui = {"objects": [obj("GameOverUI", [
+    {"type": "Canvas", "sortingOrder": 50},
+    {"type": "GameOverUIController",
+     "backImage": "GameOverUI/Back",
+     "endPanelCanvasGroup": "GameOverUI/EndPanel",
+     "gameOverPanel_Mom": "GameOverUI/Panel_Mom",
+     "gameOverPanel_Dad": "GameOverUI/Panel_Dad",
+     "gameOverPanel_Baby": "GameOverUI/Panel_Baby",
+     "gameOverPanel_Grandfather": "GameOverUI/Panel_Grandfather",
+     "gameOverPanel_Grandmother": "GameOverUI/Panel_Grandmother",
+     "freeReviveCount": 2,
+     "rewardReviveCount": 3,
+     "reviveText": "GameOverUI/EndPanel/ReviveText",
+     "reviveButton": "GameOverUI/EndPanel/ReviveButton"},
+], panels + [obj("Back", [STRETCH, image("go_backdrop", [1, 1, 1, 0])]), end_panel])]}
+write("assets/templates/GameOverUI.json", game_over_ui)
+
+# --- the ending ---------------------------------------------------------------------
+
+write("assets/animators/GameEnd.json", animator({
+    "tracks": [
+        alpha("Dawn", [(0, 0), (1.5, 1)]),
+        scale("Dawn", [(0, 1.0), (5.0, 1.08)]),
+    ],
+    "events": events((2.0, "PlaySoundPlayerLaugh"), (3.5, "PlayGameEnd")),
+}))
+
+game_end_ui = {"objects": [obj("GameEndUI", [
+    {"type": "Canvas", "sortingOrder": 60},
+    {"type": "GameEndUIController", "gameEndPanel": "GameEndUI/GameEndPanel"},
+], [obj("GameEndPanel", [STRETCH, image(None, [0, 0, 0, 1], raycast=True),
+                         {"type": "Animator", "controller": "GameEnd"}, {"type": "GameEnd"}],
+        [picture("Dawn", "go_end_dawn", FULL)], active=False)])]}
+write("assets/templates/GameEndUI.json", game_end_ui)
+
+# --- a gallery scene: the five scenes one after the other -----------------------------
+
+SFX = {"Knocking": 4, "GrandfatherScream": 5, "BabySmile": 6, "GhostShow": 7, "GrandmotherScream": 8,
+       "BabyGameOver": 10, "ChildScream": 11, "PlayerLaugh": 12, "Switch": 13, "SlumDoor": 17,
+       "MomFoot": 30, "HandHit": 48}
+GALLERY_STEP = 7.0
+
+
+def invoke(name, at, target, component, op, arg=None):
+    call = {"target": target, "component": component, "op": op}
+    if arg is not None:
+        call["arg"] = arg
+    return obj(name, [{"type": "Object_Invoke", "invokeTime": at, "onInvoke": [call]}])
+
+
+gallery = [invoke(f"Show{i}", 0.3 + GALLERY_STEP * i, "GameOverUI", "GameOverUIController",
+                  "ActiveGameOverPanel", i) for i in range(5)]
+gallery += [invoke(f"Hide{i}", 0.3 + GALLERY_STEP * i + 6.5, "GameOverUI", "GameOverUIController",
+                   "InactiveAllGameOverPanel") for i in range(5)]
+write("assets/scenes/GameOverGallery.json", {"objects": [
+    obj("Managers", [{"type": "EventManager"}, {"type": "DataManager"},
+                     {"type": "SoundManager", "audioSourceCount": 4,
+                      "sfxResourceTypes": list(SFX.values()), "sfxResourceClips": list(SFX.keys())},
+                     {"type": "LocalizationManager"}]),
+    {"name": "Camera", "position": [0, 0, -10],
+     "components": [{"type": "Camera", "orthographicSize": 4, "backgroundColor": [0, 0, 0, 1]}]},
+    {"name": "GameOverUI", "template": "GameOverUI"},
+    obj("Gallery", [], gallery),
+]})
