@@ -9,6 +9,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
 #include "player/Player.h"
+#include "services/EventLogManager.h"
 #include "world/VisibleElement_Light.h"
 
 using KestrelLibrary::EventSystem::EVENT_TYPE;
@@ -24,7 +25,9 @@ void SetActive(const engine::Ref<engine::GameObject>& ref, bool active) {
     if (engine::GameObject* o = ref.Get()) o->SetActive(active);
 }
 
-void SendEndingAnalytics() {}
+void SendEndingAnalytics() {
+    if (auto* log = EventLogManager::Instance()) log->SendAnalyticsEvent(AnalyticsEventType::game_ending);
+}
 void FadeToBlack(float) {}
 void ResetPropFlags() {}
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/DataManager.h"
+#include "core/MapController.h"
 #include "core/SceneNames.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UITweens.h"
 #include "player/Player.h"
+#include "services/AdsManager.h"
+#include "services/EventLogManager.h"
 #include "ui/LocalizationManager.h"
 
 using KestrelLibrary::EventSystem::EVENT_TYPE;
@@ -22,22 +25,17 @@ using KestrelLibrary::EventSystem::EventParam;
 
 namespace {
 
-// The seams to the services and the house; each does nothing but log when the
-// part it reaches is not in the scene.
-enum class AnalyticsStep { ReviveByVideo, Retry };
-
-void SendAnalytics(AnalyticsStep) {}
-
-void RequestRewardedRevive() {
-    engine::Log::Warning("GameOverUIController: no advertising manager; the revive cannot be paid for");
+// Each outside part may be missing from a scene (tests, the gallery): the step is
+// then skipped with one line.
+void SendAnalytics(AnalyticsEventType type) {
+    if (auto* log = EventLogManager::Instance())
+        log->SendAnalyticsEvent(type);
+    else
+        engine::Log::Once("GameOverUIController.analytics", engine::LogLevel::Warning,
+                          "GameOverUIController: no analytics manager; events not sent");
 }
 
-void ShowInterstitial() {}
-
-void LoadSavePoint() {
-    engine::Log::Warning("GameOverUIController: no map controller; the child stays where it was caught");
-}
-
+// The props' shared flags go back to a new game's (props not in this build yet).
 void ResetPropFlags() {}
 
 }  // namespace
@@ -125,6 +123,7 @@ void GameOverUIController::ActiveGameOverPanel(GhostType ghostType) {
     if (isGameOver) return;
 
     UpdateReviveText();
+    if (auto* log = EventLogManager::Instance()) log->SendGameOverEvent(ghostType);
     isGameOver = true;
     if (auto* bus = EventLibrary::Instance()) bus->PostNotification(EVENT_TYPE::GAME_OVER, this);
 
@@ -180,7 +179,11 @@ void GameOverUIController::ClickLoadSavePoint() {
     }
     if (isEndedFreeRevive) {
         // The revive happens when the video pays out (GAIN_REWARD_ADS).
-        RequestRewardedRevive();
+        if (auto* ads = AdsManager::Instance())
+            ads->ShowRewardAds(RewardAdsType::Revive);
+        else
+            engine::Log::Warning(
+                "GameOverUIController: no advertising manager; the revive cannot be paid for");
     } else {
         GainRewardAds(RewardAdsType::Revive);
     }
@@ -198,8 +201,11 @@ void GameOverUIController::GainRewardAds(RewardAdsType rewardType) {
         data->SetAllRetryCount(data->AllRetryCount() + 1);
         data->retryCount += 1;
     }
-    if (isEndedFreeRevive) SendAnalytics(AnalyticsStep::ReviveByVideo);
-    LoadSavePoint();
+    if (isEndedFreeRevive) SendAnalytics(AnalyticsEventType::click_retry_ads);
+    if (auto* map = MapController::Instance())
+        map->LoadSavePoint();
+    else
+        engine::Log::Warning("GameOverUIController: no map controller; the child stays where it was caught");
     InactiveAllGameOverPanel();
 
     remainRevieveCount -= 1;
@@ -220,10 +226,10 @@ void GameOverUIController::ClickRetry() {
         return;
     }
     retrying_ = true;
-    SendAnalytics(AnalyticsStep::Retry);
+    SendAnalytics(AnalyticsEventType::click_retry_start);
     ResetPropFlags();
     if (Player* player = Player::Instance()) player->curForceMoving = false;
-    ShowInterstitial();
+    if (auto* ads = AdsManager::Instance()) ads->ShowInterstitialAds();
     gameObject().world().scenes().LoadScene(SceneNames::InGame);
 }
 

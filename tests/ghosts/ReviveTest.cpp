@@ -7,6 +7,9 @@
 #include "core/DataManager.h"
 #include "core/SettingsKeys.h"
 #include "platform/core/Log.h"
+#include "services/AdsManager.h"
+#include "services/EventLogManager.h"
+#include "services/ServiceFakes.h"
 
 using namespace gameovertest;
 
@@ -20,17 +23,37 @@ std::string CountOf(const std::string& text) {
     return text.substr(open + 4, close - open - 4);
 }
 
+// The screen with the data store and the advertising and analytics managers on fakes.
 struct ReviveWorld : ScreenWorld {
     ReviveWorld(bool mobile, int freeRevives, int rewardRevives) : ScreenWorld(mobile) {
-        data = world.FindObject("Managers")->AddComponent<DataManager>();
+        fakes = ServiceFakes::Install(world);
+        fakes.ads->rewardedReady = true;
+        auto* managers = world.FindObject("Managers");
+        data = managers->AddComponent<DataManager>();
+        managers->AddComponent<AdsManager>();
+        managers->AddComponent<EventLogManager>();
         controller->freeReviveCount = freeRevives;
         controller->rewardReviveCount = rewardRevives;
         world.Frame();
     }
     void Catch() { controller->ActiveGameOverPanel(GhostType::MOM); }
-    void PayOut(RewardAdsType type = RewardAdsType::Revive) {
+    // The video watched to its end.
+    void PayOut() { fakes.ads->listener()->OnRewardedVideoReceivedRewardEvent("", "", 1); }
+    // A reward event for something else, or a stray one.
+    void Post(RewardAdsType type) {
         EventLibrary::Instance()->PostNotification(EVENT_TYPE::GAIN_REWARD_ADS, nullptr, type);
     }
+    int AdCalls(const std::string& prefix) const {
+        int n = 0;
+        for (auto& c : fakes.ads->calls) n += c.rfind(prefix, 0) == 0;
+        return n;
+    }
+    int Sent(const std::string& name) const {
+        int n = 0;
+        for (auto& e : fakes.analytics->events) n += e.name == name;
+        return n;
+    }
+    ServiceFakes::Set fakes{};
     DataManager* data = nullptr;
 };
 
@@ -73,6 +96,9 @@ TEST(Revive, ThePhoneAllowanceRunsFreeThenPaidThenNone) {
     EXPECT_FALSE(w.reviveButton->activeSelf());
     // The text is refreshed when a panel comes up, not right after a revive.
     EXPECT_EQ(CountOf(w.reviveText->text), "1/3");
+    EXPECT_EQ(w.Sent("game_over"), 5);
+    EXPECT_EQ(w.Sent("click_retry_ads"), 3) << "only the paid revives";
+    EXPECT_EQ(w.AdCalls("ShowRewardedVideo"), 3);
 }
 
 TEST(Revive, TheDesktopHasOneAllowanceOfBothCounts) {
@@ -82,11 +108,12 @@ TEST(Revive, TheDesktopHasOneAllowanceOfBothCounts) {
         EXPECT_EQ(w.reviveText->text.rfind("게임오버스팀부활\n", 0), 0u);
         EXPECT_EQ(CountOf(w.reviveText->text), count);
         w.controller->ClickLoadSavePoint();  // through the advertising manager, which grants at once
-        w.PayOut();
         EXPECT_FALSE(w.controller->isGameOver);
     }
     EXPECT_FALSE(w.reviveButton->activeSelf());
     EXPECT_EQ(w.recorder->Count(EVENT_TYPE::GAME_REVIVE), 3);
+    EXPECT_EQ(w.AdCalls("ShowRewardedVideo"), 0) << "no video on the desktop";
+    EXPECT_EQ(w.Sent("click_retry_ads"), 3);
 }
 
 TEST(Revive, NoFreeRevivesStillGivesOneFreeBeforeTheVideos) {
@@ -112,12 +139,12 @@ TEST(Revive, DoublePressesLateRewardsAndOtherRewardsReviveOnceAndLogALine) {
 
     w.Catch();
     w.controller->ClickLoadSavePoint();  // asks for a video
-    w.PayOut(RewardAdsType::Empty);      // pays for something else
+    w.Post(RewardAdsType::Empty);        // pays for something else
     EXPECT_TRUE(w.controller->isGameOver);
     w.PayOut();
     {
         LogCapture log;
-        w.PayOut();  // a second payout after the screen closed
+        w.Post(RewardAdsType::Revive);  // a second payout after the screen closed
         EXPECT_EQ(log.Count("reward arrived with no game over showing", true), 1u);
     }
     EXPECT_EQ(w.recorder->Count(EVENT_TYPE::GAME_REVIVE), 2);
@@ -139,4 +166,19 @@ TEST(Revive, ReviveHidesThePanelAndTheEndPanelAndTheNoAdsPurchaseRefreshesTheLin
     EXPECT_EQ(CountOf(w.reviveText->text), "2/2");
     EventLibrary::Instance()->PostNotification(EVENT_TYPE::GAIN_IAP_PRODUCT, nullptr, IAPProductType::NoAds);
     EXPECT_EQ(CountOf(w.reviveText->text), "1/2");
+}
+
+TEST(Retry, ResetsTheChildShowsALoadedInterstitialAndAsksForThePlayScene) {
+    ReviveWorld w(true, 1, 1);
+    w.fakes.ads->listener()->OnSdkInitializedEvent();
+    w.fakes.ads->interstitialReady = true;
+    w.Catch();
+    LogCapture log;
+    w.controller->ClickRetry();
+    w.controller->ClickRetry();
+    EXPECT_EQ(w.Sent("click_retry_start"), 1);
+    EXPECT_EQ(w.AdCalls("ShowInterstitial"), 1);
+    EXPECT_EQ(log.Count("retry already under way", true), 1u);
+    w.world.Frame();
+    EXPECT_TRUE(log.Contains("InGame")) << "the play scene is asked for (missing in this test world)";
 }
