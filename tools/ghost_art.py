@@ -78,7 +78,9 @@ def mom(frame):
     p.append(f'<path d="M 7 -8.6 Q -2 -12 -10 -9 Q -18 -8 {tail} -4 Q {tail + 3} 0 {tail} 4 '
              f'Q -18 8 -10 9 Q -2 12 7 8.6 Q 1 5 1.5 0 Q 1 -5 7 -8.6 Z" fill="#15131b" stroke="#07060a" stroke-width="0.8"/>')
     p.append(f'<path d="M -6 -5 Q -14 -4 {tail + 2} -1 M -6 5 Q -14 4 {tail + 2} 1" stroke="#2c2a38" stroke-width="0.8" fill="none"/>')
-    outline = '<ellipse cx="0" cy="0" rx="11" ry="15.5"/><circle cx="2" cy="0" r="9"/>'
+    outline = ('<ellipse cx="0" cy="0" rx="11" ry="15.5"/><circle cx="2" cy="0" r="9"/>'
+               '<path d="M 7 -8.6 Q -2 -12 -10 -9 Q -18 -8 -24 -4 Q -21 0 -24 4 Q -18 8 -10 9 Q -2 12 7 8.6"/>'
+               '<path d="M 2 -13 Q 10 -12 15 -9 M 2 13 Q 10 12 15 9"/>')
     return p, outline, (8.2, 3.1, 1.35), 80
 
 
@@ -100,7 +102,8 @@ def dad(frame):
     p.append('</g>')
     p.append(f'<circle cx="-1" cy="0" r="8.6" fill="{SKIN_GREEN}" stroke="{OUTLINE}" stroke-width="1"/>')
     p.append(f'<path d="M 3 -8 A 8.6 8.6 0 1 0 3 8 Q -1 4 -1 0 Q -1 -4 3 -8 Z" fill="#2b2d33"/>')
-    outline = '<rect x="-10" y="-21" width="19" height="42" rx="9"/><circle cx="-1" cy="0" r="8.6"/>'
+    outline = ('<rect x="-10" y="-21" width="19" height="42" rx="9"/><circle cx="-1" cy="0" r="8.6"/>'
+               '<path d="M 5 -1.6 L 15 -1.1 L 17 0 L 15 1.1 L 5 1.6"/>')
     return p, outline, (5, 3.2, 1.3), 80
 
 
@@ -144,7 +147,8 @@ def grandfather(frame):
     p.append(f'<circle cx="3" cy="0" r="8.6" fill="#dfe9e4" stroke="{OUTLINE}" stroke-width="1"/>')
     p.append(f'<path d="M 5 -8.3 A 8.6 8.6 0 1 0 5 8.3 L 4 6.6 A 6.8 6.8 0 1 1 4 -6.6 Z" fill="#f4f6f6" stroke="#b9c2c4" stroke-width="0.5"/>')
     p.append('<ellipse cx="4" cy="-2.5" rx="2.8" ry="1.6" fill="#ffffff" opacity="0.75"/>')
-    outline = '<ellipse cx="-3" cy="0" rx="11" ry="15"/><circle cx="3" cy="0" r="8.6"/>'
+    outline = ('<ellipse cx="-3" cy="0" rx="11" ry="15"/><circle cx="3" cy="0" r="8.6"/>'
+               '<line x1="9" y1="14" x2="20" y2="16"/><circle cx="9" cy="14" r="2.6"/>')
     return p, outline, (9.4, 3, 1.2), 80
 
 
@@ -172,7 +176,8 @@ def grandmother(frame):
     p.append(f'<path d="M 6 -7 A 8 8 0 1 0 6 7 Q 2 3.5 2.5 0 Q 2 -3.5 6 -7 Z" fill="#b9bcc6"/>')
     p.append(f'<circle cx="-6.5" cy="0" r="3.6" fill="#a6a9b4" stroke="#6e717c" stroke-width="0.8"/>')
     p.append('<path d="M -8.5 -1.5 Q -6.5 0 -8.5 1.5" stroke="#6e717c" stroke-width="0.6" fill="none"/>')
-    outline = '<path d="M 6 -15 Q -4 -17 -12 -10 L -19 0 L -12 10 Q -4 17 6 15"/><circle cx="2" cy="0" r="8"/>'
+    outline = ('<path d="M 6 -15 Q -4 -17 -12 -10 L -19 0 L -12 10 Q -4 17 6 15 Q 2 0 6 -15 Z"/>'
+               '<circle cx="2" cy="0" r="8"/><circle cx="-6.5" cy="0" r="3.6"/>')
     return p, outline, (8.6, 2.8, 1.2), 80
 
 
@@ -199,6 +204,8 @@ def main():
             glow = (f'  <g transform="rotate({rot})">\n'
                     f'    <g fill="none" stroke="#9fc4e8" stroke-width="1.6" opacity="0.55" filter="url(#soft)">{outline}</g>\n'
                     f'    <g fill="none" stroke="#c8e4ff" stroke-width="0.7" opacity="0.5">{outline}</g>\n'
+                    f'    <circle cx="{ex}" cy="{-edy}" r="{er * 3.2}" fill="{EYE_GLOW}" opacity="0.5" filter="url(#soft)"/>'
+                    f'<circle cx="{ex}" cy="{edy}" r="{er * 3.2}" fill="{EYE_GLOW}" opacity="0.5" filter="url(#soft)"/>\n'
                     f'    {eyes(ex, edy, er)}\n  </g>\n')
             write(f"ghost_{ghost}_glow_{facing}", svg(size, glow))
 
