@@ -120,6 +120,17 @@ TEST(GhostRoomDad, StandingStillOnceHeIsCloseFreezesHimMidStep) {
     EXPECT_FALSE(r.RunUntil(5, [&] { return r.Caught(); }));
     EXPECT_EQ(dad->transform().position(), frozen);
     EXPECT_EQ(dad->anim->speed, 0.0f);
+
+    // A forced walk (a door's) moves him as a drag does, and its end freezes him again.
+    Player::Instance()->ForceMove(r.ChildAt() + Vector3{0, -1.5f, 0});
+    r.world.RunFrames(20);
+    EXPECT_GT(Vector3::Distance(dad->transform().position(), frozen), 0.2f);
+    ASSERT_TRUE(r.RunUntil(2, [&] { return !Player::Instance()->forceMovePos; }));
+    r.world.Frame();
+    const Vector3 after = dad->transform().position();
+    r.world.RunFrames(60);
+    EXPECT_EQ(dad->transform().position(), after);
+    EXPECT_FALSE(r.Caught());
 }
 
 TEST(GhostRoomBaby, WalkingOnAfterTheSongStopsSendsTheHeadFlyingAtTheChild) {
