@@ -178,12 +178,12 @@ int main(int argc, char** argv) {
                 config.randomSeed = std::stoull(value);
             } else if (arg == "--mobile") {
                 config.mobile = true;
-                if (i + 1 < argc && argv[i + 1][0] != '-') {
-                    if (auto error = engine::services::CheckMobilePlatform(argv[i + 1])) {
+                if (i + 1 < args.size() && args[i + 1][0] != '-') {
+                    if (auto error = engine::services::CheckMobilePlatform(args[i + 1])) {
                         std::fprintf(stderr, "duskhouse: %s\n", error->c_str());
                         return 2;
                     }
-                    config.extra["mobile"] = argv[++i];
+                    config.extra["mobile"] = args[++i];
                 }
             } else if (arg == "--system-memory") {
                 config.systemMemoryMB = static_cast<int>(*engine::ParseWholeNumber(value));

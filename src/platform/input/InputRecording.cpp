@@ -79,6 +79,18 @@ void PutVarint(std::string& b, uint64_t v) {
     }
     b += static_cast<char>(v);
 }
+// Pointer positions that are whole pixels within this range are stored as varints.
+constexpr uint8_t kWholePixels = 4;
+bool IsWholePixel(float f) {
+    return f == std::floor(f) && std::fabs(f) < (1 << 20) && !(f == 0.0f && std::signbit(f));
+}
+uint64_t ToZigzag(int64_t v) {
+    return (static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63);
+}
+int64_t FromZigzag(uint64_t v) {
+    return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1);
+}
+
 void PutFloat(std::string& b, float f) {
     const uint32_t u = std::bit_cast<uint32_t>(f);
     char bytes[4] = {static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16),
@@ -154,11 +166,17 @@ InputTapeEvent ReadEvent(ByteReader& r) {
             break;
         }
         case InputTapeEvent::Kind::Pointer:
-            if (arg > static_cast<uint8_t>(PointerPhase::Release)) r.Fail(at, "unknown pointer phase");
-            e.pointer.phase = static_cast<PointerPhase>(arg);
+            if ((arg & 3) > static_cast<uint8_t>(PointerPhase::Release) || arg > 7)
+                r.Fail(at, "unknown pointer phase");
+            e.pointer.phase = static_cast<PointerPhase>(arg & 3);
             e.pointer.pointerId = r.Byte("a pointer event");
-            e.pointer.position.x = r.Float("a pointer event");
-            e.pointer.position.y = r.Float("a pointer event");
+            if (arg & kWholePixels) {
+                e.pointer.position.x = static_cast<float>(FromZigzag(r.Varint("a pointer event")));
+                e.pointer.position.y = static_cast<float>(FromZigzag(r.Varint("a pointer event")));
+            } else {
+                e.pointer.position.x = r.Float("a pointer event");
+                e.pointer.position.y = r.Float("a pointer event");
+            }
             break;
         case InputTapeEvent::Kind::Pad:
             if (arg > 1) r.Fail(at, "bad gamepad event");
@@ -186,12 +204,21 @@ void WriteEvent(std::string& b, const InputTapeEvent& e) {
             b += static_cast<char>(e.key);
             b += static_cast<char>(e.source);
             break;
-        case InputTapeEvent::Kind::Pointer:
-            b += static_cast<char>(kind | (static_cast<uint8_t>(e.pointer.phase) << 2));
+        case InputTapeEvent::Kind::Pointer: {
+            // The mouse moves in whole pixels: those take two or three bytes, not eight.
+            const bool whole = IsWholePixel(e.pointer.position.x) && IsWholePixel(e.pointer.position.y);
+            b += static_cast<char>(
+                kind | ((static_cast<uint8_t>(e.pointer.phase) | (whole ? kWholePixels : 0)) << 2));
             b += static_cast<char>(e.pointer.pointerId);
-            PutFloat(b, e.pointer.position.x);
-            PutFloat(b, e.pointer.position.y);
+            if (whole) {
+                PutVarint(b, ToZigzag(static_cast<int64_t>(e.pointer.position.x)));
+                PutVarint(b, ToZigzag(static_cast<int64_t>(e.pointer.position.y)));
+            } else {
+                PutFloat(b, e.pointer.position.x);
+                PutFloat(b, e.pointer.position.y);
+            }
             break;
+        }
         case InputTapeEvent::Kind::Pad:
             b += static_cast<char>(kind | (e.down ? 4 : 0));
             PutFloat(b, e.stick.x);

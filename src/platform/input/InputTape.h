@@ -25,7 +25,6 @@ struct InputTapeEvent {
     PointerSample pointer;
     Vector2 stick;
     WindowEvent window{WindowEventKind::Quit};
-    bool operator==(const InputTapeEvent&) const = default;
 };
 
 namespace InputTape {

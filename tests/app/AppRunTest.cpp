@@ -1,0 +1,209 @@
+// The game's command line for scripts, recordings and replays: what a developer
+// or a bug report runs. Each case runs the real program.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+    int code = -1;
+    std::string out;  // stdout and stderr together
+};
+
+Result RunGame(const std::string& arguments, const std::string& env = "") {
+    const std::string command = "env " + env + " " DH_APP_BINARY " " + arguments + " 2>&1";
+    Result r;
+    std::FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string Read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Write(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// The "digest ..." line of a run's output ("" if none).
+std::string DigestLine(const std::string& out) {
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("digest ", 0) == 0) return line;
+    return "";
+}
+
+class AppRun : public ::testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() /
+                   ("dh-app-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        fs::create_directories(dir / "xdg");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string P(const std::string& name) const { return (dir / name).string(); }
+    // Runs with the default data directory inside the test's folder.
+    Result Game(const std::string& arguments) { return RunGame(arguments, "XDG_DATA_HOME=" + P("xdg")); }
+};
+
+constexpr const char* kWalk =
+    "0 key down Up\n"
+    "8 key up Up\n"
+    "9 pointer press 640 600\n"
+    "11 pointer move 700 600\n"
+    "14 pointer release 700 600\n"
+    "15 pad stick 0 -1\n"
+    "18 pad stick 0 0\n";
+
+TEST_F(AppRun, ARecordingReplaysToTheDigestItsRunPrintedWithoutTouchingStoredSettings) {
+    Write(P("walk.txt"), kWalk);
+    const std::string settings = R"({"version": 1, "values": {"shadow": 1}})";
+    Write(P("data/settings.json"), settings);
+    const Result rec = Game("--headless --scene PlayerRoom --data-dir " + P("data") + " --input-script " +
+                            P("walk.txt") + " --record " + P("walk.rec") + " --digest");
+    ASSERT_EQ(rec.code, 0) << rec.out;
+    const std::string digest = DigestLine(rec.out);
+    ASSERT_NE(digest, "") << rec.out;
+    const std::string stored = Read(P("data/settings.json"));  // as the recording run left it
+    for (int i = 0; i < 2; ++i) {
+        const Result rep = Game("--headless --replay " + P("walk.rec"));
+        EXPECT_EQ(rep.code, 0) << rep.out;
+        EXPECT_EQ(DigestLine(rep.out), digest);
+    }
+    EXPECT_EQ(Read(P("data/settings.json")), stored);
+    EXPECT_TRUE(fs::is_empty(dir / "xdg")) << "a replay stores into a folder of its own";
+}
+
+TEST_F(AppRun, BadScriptsAndRecordingsStopBeforeTheFirstFrameWithTheirLine) {
+    Write(P("walk.txt"), kWalk);
+    ASSERT_EQ(Game("--headless --scene PlayerRoom --frames 3 --input-script " + P("walk.txt") + " --record " +
+                   P("good.rec") + " --data-dir " + P("data"))
+                  .code,
+              0);
+    const std::string good = Read(P("good.rec"));
+    const size_t frames = good.find("\nframes\n") + 8;  // where the frame records start
+    ASSERT_GT(good.size(), frames + 8);
+    std::string otherVersion = good;
+    otherVersion.replace(otherVersion.find("version "), 13, "version 0.0.1");
+    std::string damaged = good;
+    damaged.back() = static_cast<char>(damaged.back() ^ 0x40);
+    std::string badEvent = good;
+    badEvent[frames] = static_cast<char>(0x30);  // a frame record that does not exist
+
+    Write(P("badkey.txt"), "0 key down Up\n3 key down Upp\n");
+    Write(P("order.txt"), "5 key down Up\n2 key up Up\n");
+    Write(P("event.txt"), "0 jump\n");
+    Write(P("cut.rec"), good.substr(0, frames + 3));
+    Write(P("version.rec"), otherVersion);
+    Write(P("damaged.rec"), damaged);
+    Write(P("badevent.rec"), badEvent);
+    const struct {
+        std::string args, line;
+    } cases[] = {
+        {"--scene PlayerRoom --input-script " + P("badkey.txt"), P("badkey.txt") + ":2: unknown key 'Upp'"},
+        {"--scene PlayerRoom --input-script " + P("order.txt"),
+         P("order.txt") + ":2: frame 2 comes after frame 5"},
+        {"--scene PlayerRoom --input-script " + P("event.txt"), P("event.txt") + ":1: unknown event 'jump'"},
+        {"--scene PlayerRoom --input-script " + P("none.txt"),
+         P("none.txt") + ": cannot open the input script"},
+        {"--replay " + P("none.rec"), P("none.rec") + ": cannot open the recording"},
+        {"--replay " + P("cut.rec"),
+         P("cut.rec") + ": byte " + std::to_string(frames + 1) + ": cut off inside a frame time"},
+        {"--replay " + P("version.rec"), P("version.rec") + ":2: recorded by version 0.0.1, this is version"},
+        {"--replay " + P("damaged.rec"),
+         P("damaged.rec") + ": byte " + std::to_string(good.size() - 4) + ": checksum does not match"},
+        {"--replay " + P("badevent.rec"),
+         P("badevent.rec") + ": byte " + std::to_string(frames) + ": unknown frame record 48"},
+        {"--scene PlayerRoom --record " + P("no/such/dir/x.rec"),
+         P("no/such/dir/x.rec") + ": cannot write the recording"},
+        {"--replay " + P("good.rec") + " --seed 7", "--seed cannot be used with --replay"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Game("--headless " + c.args);
+        EXPECT_EQ(r.code, 2) << c.args << "\n" << r.out;
+        EXPECT_EQ(r.out.rfind("duskhouse: " + c.line, 0), 0u) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "one line: " << r.out;
+    }
+    EXPECT_TRUE(fs::is_empty(dir / "xdg")) << "nothing was stored";
+}
+
+// A real window under a virtual X server, with real frame times and a script as the
+// player; the recording replays headless to the same end.
+class XServer {
+public:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int devnull = open("/dev/null", O_WRONLY);
+            dup2(devnull, 2);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x720x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // Xvfb writes its display number once it accepts clients.
+        pollfd p{fds[0], POLLIN, 0};
+        std::string number;
+        char c = 0;
+        while (pid_ > 0 && poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~XServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+TEST_F(AppRun, AWindowedRecordingReplaysHeadlessToTheSameDigest) {
+    XServer x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb comes with scripts/deps.sh)";
+    Write(P("walk.txt"), kWalk);
+    const Result rec = RunGame("--scene PlayerRoom --frames 24 --data-dir " + P("data") + " --input-script " +
+                                   P("walk.txt") + " --record " + P("win.rec") + " --digest",
+                               "SDL_VIDEODRIVER=x11 DISPLAY=" + x.display());
+    ASSERT_EQ(rec.code, 0) << rec.out;
+    ASSERT_NE(Read(P("win.rec")).find("headless 0"), std::string::npos) << "recorded windowed";
+    const Result rep = Game("--headless --replay " + P("win.rec"));
+    EXPECT_EQ(rep.code, 0) << rep.out;
+    EXPECT_EQ(DigestLine(rep.out), DigestLine(rec.out));
+    EXPECT_NE(DigestLine(rep.out), "");
+}
+
+}  // namespace
