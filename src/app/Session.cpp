@@ -41,7 +41,11 @@ bool TakesValue(const std::string& flag) {
 bool DroppedFromRecording(const std::string& flag) {
     static const std::set<std::string> dropped = {"--record", "--input-script", "--scene",
                                                   "--seed",   "--frames",       "--help"};
-    return IsReplayRunFlag(flag) || dropped.count(flag) > 0;
+    if (IsReplayRunFlag(flag) || dropped.count(flag) > 0) return true;
+    // Files and folders of the recording machine mean nothing here, and a recording
+    // must not choose where the replay writes.
+    const engine::FlagInfo* f = Find(flag);
+    return f && (f->valueName == "FILE" || f->valueName == "DIR");
 }
 
 int Fail(const std::string& line, int code = 2) {
