@@ -12,7 +12,7 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/Settings.h"
 #include "platform/core/World.h"
-#include "platform/input/Input.h"
+#include "platform/input/InputScript.h"
 #include "world/StartShowUIController.h"
 
 namespace {
@@ -92,39 +92,25 @@ TEST(StartShow, ThePicturesThenTheWakingPlayTheirSoundsAndEndInTheGame) {
     }
 }
 
-TEST(StartShow, APlayerWhoHasPlayedSkipsWithATapEnterOrEscape) {
+TEST(StartShow, APlayerWhoHasPlayedSkipsWithATapEnterEscapeOrThePadsA) {
     struct Case {
         const char* name;
         int gameCount;
-        void (*press)();
+        const char* script;
         bool skips;
     };
     const Case cases[] = {
-        {"first run, Enter", 0, [] { Input::ScriptKey(Key::Enter, true); }, false},
-        {"first run, tap", 0,
-         [] {
-             Input::ScriptPointer({0, PointerPhase::Press, {640, 360}});
-         },
-         false},
-        {"Enter (and the pad's A)", 1, [] { Input::ScriptKey(Key::Enter, true); }, true},
-        {"Escape", 3, [] { Input::ScriptKey(Key::Escape, true); }, true},
-        {"tap", 1,
-         [] {
-             Input::ScriptPointer({0, PointerPhase::Press, {640, 360}});
-         },
-         true},
+        {"first run, Enter", 0, "1 key down Enter\n3 key up Enter", false},
+        {"first run, tap", 0, "1 pointer press 640 360\n3 pointer release 640 360", false},
+        {"Enter", 1, "1 key down Enter\n3 key up Enter", true},
+        {"the pad's A", 2, "1 pad down A\n3 pad up A", true},
+        {"Escape", 3, "1 key down Escape\n3 key up Escape", true},
+        {"tap", 1, "1 pointer press 640 360\n3 pointer release 640 360", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Intro intro(c.gameCount);
-        intro.Step();
-        c.press();
-        intro.Step();
-        intro.Step();
-        Input::ScriptKey(Key::Enter, false);
-        Input::ScriptKey(Key::Escape, false);
-        Input::ScriptPointer({0, PointerPhase::Release, {640, 360}});
-        intro.Step();
+        RunInputScript(intro.world, c.script);
         EXPECT_EQ(intro.InGame(), c.skips);
         if (!c.skips) EXPECT_TRUE(intro.world.FindObject("PicturePanel")->activeSelf()) << "the show goes on";
     }
