@@ -24,8 +24,8 @@ def from_player_room(*names):
 
 
 def managers():
-    m, = from_player_room("Managers")
-    return m
+    # The game's own managers: the whole sound bank, the data store, the event bus.
+    return {"name": "Managers", "template": "Managers"}
 
 
 def camera(size=4.5):
@@ -54,27 +54,8 @@ def child(x, y):
     return [{"name": "Start", "position": [x, y]}, c, item, prints]
 
 
-def canvas(ghost_label):
+def canvas():
     ui, = from_player_room("Canvas")
-    panels = []
-    for g in ["Mom", "Dad", "Baby", "Grandfather", "Grandmother"]:
-        panels.append({
-            "name": f"GameOver_{g}", "active": False,
-            "components": [
-                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-                {"type": "Image", "color": [0.04, 0.02, 0.05, 0.88]}],
-            "children": [{"name": "Label", "components": [
-                {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-                {"type": "Text", "text": f"{g}", "fontSize": 64, "alignment": 4,
-                 "color": [0.75, 0.86, 0.95, 1]}]}]})
-    ui["children"].append({
-        "name": "GameOverUI",
-        "components": [
-            {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
-            {"type": "GameOverUIController",
-             **{f"gameOverPanel_{g}": f"Canvas/GameOverUI/GameOver_{g}"
-                for g in ["Mom", "Dad", "Baby", "Grandfather", "Grandmother"]}}],
-        "children": panels})
     return ui
 
 
@@ -193,7 +174,9 @@ def room(name, ghost_objects, walls, floors, start, extra=(), cam=4.5):
     objects += child(*start)
     objects += ghost_objects
     objects += list(extra)
-    objects.append(canvas(name))
+    objects.append(canvas())
+    # The game's own game-over screen: each ghost's panel with its sounds, then the end panel.
+    objects.append({"name": "GameOverUI", "template": "GameOverUI"})
     with open(os.path.join(OUT, f"GhostRoom_{name}.json"), "w") as f:
         json.dump({"objects": objects}, f, indent=1)
         f.write("\n")

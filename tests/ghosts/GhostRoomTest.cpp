@@ -37,7 +37,7 @@ public:
         child = world.FindObject("Child");
         screen = GameOverUIController::Instance();
         EXPECT_TRUE(child && screen);
-        panel = world.FindObject("Canvas/GameOverUI/GameOver_" + ghost);
+        panel = world.FindObject("GameOverUI/Panel_" + ghost);
     }
     static EngineConfig Config() {
         EngineConfig c;
