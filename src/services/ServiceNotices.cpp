@@ -1,13 +1,18 @@
 #include "services/ServiceNotices.h"
 
-#include <string>
+#include <any>
 
 #include "platform/core/Log.h"
+#include "ui/PopUp.h"
 
 namespace ServiceNotices {
 
 void OpenSimpleNotice(const std::string& text) {
-    engine::Log::Info("SimpleNotice: " + text);
+    if (auto* popups = PopUpController::Instance()) {
+        popups->OpenPopUp("SimpleNotice", std::any(text));
+        return;
+    }
+    engine::Log::Info("SimpleNotice (no popups in this scene): " + text);
 }
 
 }  // namespace ServiceNotices

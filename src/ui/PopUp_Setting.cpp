@@ -12,6 +12,7 @@
 #include "platform/device/Device.h"
 #include "platform/ui/UITweens.h"
 #include "player/Player.h"
+#include "services/IapManager.h"
 #include "ui/CaptionPanel.h"
 #include "ui/DesktopSettings.h"
 #include "ui/LocalizationManager.h"
@@ -90,17 +91,23 @@ void PopUp_Setting::ClickShadowSetting() {
 void PopUp_Setting::ClickRestore() {
     PopUpController* popups = PopUpController::Instance();
     if (popups) popups->OpenPopUp("Loading");
-    // The purchase service is not part of the desktop build: the restore ends as one
-    // that found nothing, and the player sees the same notice.
-    engine::Log::Info("PopUp_Setting: no purchase service to restore from");
-    StartSequence([](PopUp_Setting* self) -> engine::Sequence {
-        co_await engine::WaitRealSeconds{1.0f};
-        if (auto* p = PopUpController::Instance()) {
-            p->ClosePopUp("Loading");
-            p->OpenPopUp("SimpleNotice", std::any(Translate("구매복원완료팝업")));
-        }
-        (void)self;
-    }(this));
+    // The same notice whether the restore found something or not; restored products
+    // arrive through the purchase manager's own events.
+    auto finished = [self = engine::Ref<PopUp_Setting>(this)] {
+        auto* popup = self.Get();
+        if (!popup) return;
+        popup->StartSequence([]() -> engine::Sequence {
+            co_await engine::WaitRealSeconds{1.0f};
+            if (auto* p = PopUpController::Instance()) {
+                p->ClosePopUp("Loading");
+                p->OpenPopUp("SimpleNotice", std::any(Translate("구매복원완료팝업")));
+            }
+        }());
+    };
+    if (auto* iap = IapManager::Instance())
+        iap->Restore(finished, finished);
+    else
+        finished();
 }
 
 void PopUp_Setting::ClickMusicboxOnOff(bool isOn) {

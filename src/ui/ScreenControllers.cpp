@@ -13,7 +13,12 @@
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
+#include "platform/services/Services.h"
 #include "platform/ui/UITweens.h"
+#include "services/AdsManager.h"
+#include "services/EventLogManager.h"
+#include "services/IapManager.h"
+#include "services/PermissionManager.h"
 #include "ui/GuidePanel.h"
 #include "ui/PopUp.h"
 #include "ui/PopUp_Setting.h"
@@ -94,6 +99,43 @@ void LogoUIController::Start() {
     }(this));
 }
 
+// --- the loading cover of a purchase -------------------------------------------------
+
+void Screens::LoadingCover::Subscribe(std::function<void()> on, std::function<void()> off) {
+    auto* iap = IapManager::Instance();
+    if (!iap || iap_.Get()) return;
+    iap_.Reset(iap);
+    onId_ = iap->loadingCoverOn.AddListener(std::move(on));
+    offId_ = iap->loadingCoverOff.AddListener(std::move(off));
+}
+
+Screens::LoadingCover::~LoadingCover() {
+    if (auto* iap = iap_.Get()) {
+        iap->loadingCoverOn.RemoveListener(onId_);
+        iap->loadingCoverOff.RemoveListener(offId_);
+    }
+}
+
+void TitleUIController::SubscribeLoadingCover() {
+    loadingCover_.Subscribe(
+        [] {
+            if (auto* t = Instance()) t->ActiveLoadingPanel();
+        },
+        [] {
+            if (auto* t = Instance()) t->InactiveLoadingPanel();
+        });
+}
+
+void InGameUIController::SubscribeLoadingCover() {
+    loadingCover_.Subscribe(
+        [] {
+            if (auto* t = Instance()) t->ActiveLoadingPanel();
+        },
+        [] {
+            if (auto* t = Instance()) t->InactiveLoadingPanel();
+        });
+}
+
 // --- title -------------------------------------------------------------------------
 
 void TitleUIController::Start() {
@@ -106,13 +148,20 @@ void TitleUIController::Start() {
         // The permission notice is a phone matter; the desktop build skips it.
         if (!engine::Device::IsMobile()) self->gdprCheck = true;
         if (!self->gdprCheck) {
-            engine::Log::Info("state: permission notice not available in this build");
-            self->gdprCheck = true;
+            auto* notice = Orbis::Content::PermissionManager::Instance();
+            notice->OnPermission(
+                [self = engine::Ref<TitleUIController>(self)](Orbis::Content::PermissionState s) {
+                    engine::Log::Info("state: " + std::string(Orbis::Content::ToString(s)));
+                    if (auto* title = self.Get()) title->gdprCheck = true;
+                });
         }
         while (!self->gdprCheck) co_await engine::NextFrame{};
         co_await engine::NextFrame{};
+        if (auto* log = EventLogManager::Instance()) log->SendAnalyticsEvent(AnalyticsEventType::enter_title);
         if (auto* girl = self->girlSprite.Get())
             girl->color.a = GetStoredBool(SettingsKeys::isClear, false) ? 0.1f : 1.0f;
+        self->SubscribeLoadingCover();
+        engine::services::Attribution().StartTracking(engine::Device::DeviceUniqueIdentifier());
         engine::DOFade(self->fadeImage.Get(), 0, 1.0f);
         co_await WaitSeconds{1.0f};
         if (auto* f = self->fadeImage.Get()) f->gameObject().SetActive(false);
@@ -137,7 +186,7 @@ void TitleUIController::ClickStartGame() {
 }
 
 void TitleUIController::ClickPurchaseNoAds() {
-    engine::Log::Info("Title: the no-ads purchase is not offered in this build");
+    if (auto* iap = IapManager::Instance()) iap->BuyProduct(IAPProductType::NoAds);
 }
 void TitleUIController::ActiveLoadingPanel() {
     if (auto* p = PopUpController::Instance()) p->OpenPopUp("Loading");
@@ -153,6 +202,8 @@ void TitleUIController::Update() {
 
 void InGameUIController::Start() {
     StartSequence([](InGameUIController* self) -> Sequence {
+        self->SubscribeLoadingCover();
+        if (auto* ads = AdsManager::Instance()) ads->RequestBannerAd();
         engine::DOFade(self->fadeImage.Get(), 0, 1.0f);
         co_await WaitSeconds{1.0f};
         if (auto* f = self->fadeImage.Get()) f->gameObject().SetActive(false);
@@ -165,7 +216,7 @@ void InGameUIController::ClickRetry() {
     engine::World::Current().scenes().LoadScene(SceneNames::InGame);
 }
 void InGameUIController::ClickPurchaseNoAds() {
-    engine::Log::Info("InGame: the no-ads purchase is not offered in this build");
+    if (auto* iap = IapManager::Instance()) iap->BuyProduct(IAPProductType::NoAds);
 }
 void InGameUIController::ActiveLoadingPanel() {
     if (auto* p = PopUpController::Instance()) p->OpenPopUp("Loading");

@@ -4,6 +4,7 @@
 // their screens in and out, lead to the next scene, and turn the back key (Escape, the
 // phone's back button, the gamepad's B) into closing popups or asking to quit.
 
+#include <functional>
 #include <string>
 
 #include "core/Singletone.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Text.h"
 
 class GuidePanel;
+class IapManager;
 
 namespace Screens {
 // The back key of the title and in-game screens, tested every frame: nothing while the
@@ -24,6 +26,21 @@ void PlayClickSound();
 void OpenSetting();
 // Loads the first of the scenes that exists; false (logged) if none does.
 bool LoadFirstExisting(std::initializer_list<const char*> scenes, const char* who);
+
+// The screen's two handlers on the purchase manager's loading-cover notifications,
+// removed again when the screen goes.
+class LoadingCover {
+public:
+    LoadingCover() = default;
+    LoadingCover(const LoadingCover&) = delete;
+    LoadingCover& operator=(const LoadingCover&) = delete;
+    ~LoadingCover();
+    void Subscribe(std::function<void()> on, std::function<void()> off);
+
+private:
+    engine::Ref<IapManager> iap_;
+    int onId_ = 0, offId_ = 0;
+};
 }  // namespace Screens
 
 class LogoUIController : public Singletone<LogoUIController> {
@@ -61,6 +78,10 @@ public:
 
 protected:
     void Start() override;
+
+private:
+    void SubscribeLoadingCover();
+    Screens::LoadingCover loadingCover_;
 };
 
 class InGameUIController : public Singletone<InGameUIController> {
@@ -84,6 +105,10 @@ public:
 
 protected:
     void Start() override;
+
+private:
+    void SubscribeLoadingCover();
+    Screens::LoadingCover loadingCover_;
 };
 
 // World-side forwarders to the in-game screen (called from trigger callback lists).

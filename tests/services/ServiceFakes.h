@@ -185,6 +185,7 @@ public:
 class FakeAttribution : public svc::IAttribution, public Recorder {
 public:
     std::vector<FakeAnalytics::Event> events;
+    void StartTracking(const std::string& id) override { calls.push_back("StartTracking " + id); }
     void SendEvent(std::string_view name, std::span<const svc::EventParameter> params) override {
         events.push_back({std::string(name), {params.begin(), params.end()}});
     }

@@ -48,6 +48,8 @@ public:
 class IAttribution {
 public:
     virtual ~IAttribution() = default;
+    // Starts tracking installs and events under this user id.
+    virtual void StartTracking(const std::string& customerUserId) = 0;
     virtual void SendEvent(std::string_view name, std::span<const EventParameter> parameters) = 0;
     // The consent switch: off stops tracking the user.
     virtual void SetTrackingEnabled(bool enabled) = 0;

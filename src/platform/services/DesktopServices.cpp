@@ -55,6 +55,9 @@ private:
 class LocalAttribution final : public IAttribution {
 public:
     explicit LocalAttribution(std::shared_ptr<LocalEventSink> sink) : sink_(std::move(sink)) {}
+    void StartTracking(const std::string& customerUserId) override {
+        sink_->WriteCall("attribution", "StartTracking", customerUserId);
+    }
     void SendEvent(std::string_view name, std::span<const EventParameter> parameters) override {
         sink_->WriteEvent("attribution", name, parameters);
     }

@@ -1,0 +1,128 @@
+// The services as played: the shipped title on a simulated phone, driven by input scripts.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "core/SettingsKeys.h"
+#include "platform/core/Log.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/World.h"
+#include "platform/input/InputScript.h"
+#include "platform/services/LocalEventSink.h"
+#include "platform/services/Services.h"
+#include "platform/ui/Text.h"
+#include "services/IapManager.h"
+#include "services/PermissionManager.h"
+#include "ui/PopUp.h"
+#include "ui/PopUp_Setting.h"
+
+namespace fs = std::filesystem;
+using Orbis::Content::PermissionManager;
+
+namespace {
+
+// Where the notice's controls are on the 1280 x 720 test screen.
+constexpr const char* kTapAllAgree = "0 pointer press 455 553\n2 pointer release 455 553\n";
+constexpr const char* kTapFirstClauseThenStart =
+    "0 pointer press 316 240\n2 pointer release 316 240\n10 pointer press 828 553\n12 pointer release 828 "
+    "553\n";
+
+class ServicesPlay : public ::testing::Test {
+protected:
+    fs::path dir =
+        fs::temp_directory_path() /
+        ("dh-play-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    void SetUp() override { fs::remove_all(dir); }
+    void TearDown() override {
+        world.reset();
+        fs::remove_all(dir);
+    }
+    // One start of the game on a simulated phone in `region`, at the title.
+    void Start(const char* region) {
+        world.reset();
+        IapManager::m_StoreController = nullptr;
+        IapManager::m_StoreExtensionProvider = nullptr;
+        engine::EngineConfig c;
+        c.headless = true;
+        c.dataDir = dir.string();
+        c.mobile = true;
+        c.language = "en";
+        c.extra["region"] = region;
+        world = std::make_unique<engine::World>(c);
+        world->CreateRegisteredSystems();
+        world->scenes().LoadSceneNow("Title");
+        world->RunFrames(3);
+    }
+    std::string NoticeTitle() {
+        auto* o = world->FindObject("PermissionManager/Permission/Base/Popup/Title");
+        return o && o->activeInHierarchy() ? o->GetComponent<engine::Text>()->text : "";
+    }
+    std::vector<nlohmann::json> LocalEvents() {
+        engine::services::LocalEvents().Flush();
+        std::vector<nlohmann::json> out;
+        std::ifstream in(dir / "analytics.jsonl");
+        for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+        return out;
+    }
+    std::unique_ptr<engine::World> world;
+};
+
+}  // namespace
+
+TEST_F(ServicesPlay, TheFirstStartShowsTheRegionsNoticeAndTheSecondSkipsIt) {
+    const std::pair<const char*, const char*> variants[] = {
+        {"KR", "게임 이용 약관"}, {"DE", "Terms & Conditions"}, {"US", "Terms & Conditions"}};
+    for (auto [region, title] : variants) {
+        SCOPED_TRACE(region);
+        Start(region);
+        EXPECT_EQ(NoticeTitle(), title);
+        EXPECT_EQ(PermissionManager::Instance()->regionKey, std::string(region) == "DE" ? "EU" : region);
+    }
+
+    // US: agree to all; the title comes up and says so to analytics.
+    engine::LogCapture log;
+    engine::RunInputScript(*world, kTapAllAgree, 30);
+    EXPECT_EQ(log.Count("state: PermissionSuccessed"), 1u);
+    EXPECT_EQ(world->settings().GetString(SettingsKeys::PermissionSaveData), "175;True;176;True;");
+    bool enteredTitle = false;
+    for (auto& line : LocalEvents())
+        if (line.value("event", "") == "enter_title") {
+            enteredTitle = true;
+            EXPECT_EQ(line["params"]["createdMap"], "not_start");
+            EXPECT_EQ(line["params"]["is_no_ads"], "False");
+        }
+    EXPECT_TRUE(enteredTitle);
+
+    // The second start: nothing shown.
+    log.Clear();
+    Start("US");
+    EXPECT_EQ(log.Count("state: PermissionEnded"), 1u);
+    EXPECT_EQ(NoticeTitle(), "");
+}
+
+TEST_F(ServicesPlay, InTheEuLeavingTheOptionalClauseOffSwitchesTrackingOff) {
+    Start("FR");
+    engine::RunInputScript(*world, kTapFirstClauseThenStart, 5);
+    EXPECT_EQ(world->settings().GetString(SettingsKeys::PermissionSaveData), "175;True;192;False;");
+    int switchedOff = 0;
+    for (auto& line : LocalEvents())
+        if (line.contains("call") && line["value"] == "false") ++switchedOff;
+    EXPECT_EQ(switchedOff,
+              2);  // attribution tracking and analytics collection (the ad stand-in logs its own)
+}
+
+TEST_F(ServicesPlay, RestoreShowsTheFinishedNotice) {
+    Start("KR");
+    engine::RunInputScript(*world, kTapAllAgree, 90);
+    auto& popups = *PopUpController::Instance();
+    auto* setting = dynamic_cast<PopUp_Setting*>(popups.Find("Setting"));
+    ASSERT_TRUE(setting);
+    setting->ClickRestore();
+    EXPECT_TRUE(popups.IsNowOpen("Loading"));
+    world->RunFrames(70);
+    EXPECT_FALSE(popups.IsNowOpen("Loading"));
+    EXPECT_TRUE(popups.IsNowOpen("SimpleNotice"));
+}
