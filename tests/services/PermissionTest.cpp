@@ -107,7 +107,7 @@ TEST(PermissionNotice, TheEuOptionalClauseSwitchesTrackingAndIsStored) {
 TEST(PermissionNotice, AllAgreeWithOnlyCompulsoryClausesShowsTheTimeAndEndsAfterATenth) {
     NoticeWorld w("US");
     w.Open();
-    auto* allAgree = w.popup()->gameObject().FindChild("AllAgree")->GetComponent<engine::Button>();
+    auto* allAgree = w.popup()->gameObject().FindChild("Paper/AllAgree")->GetComponent<engine::Button>();
     allAgree->Press();
     auto* toast = w.manager->permissionToast.Get();
     ASSERT_TRUE(toast->gameObject().activeSelf());

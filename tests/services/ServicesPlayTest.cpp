@@ -6,14 +6,17 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "core/DataManager.h"
 #include "core/SettingsKeys.h"
 #include "platform/core/Log.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
 #include "platform/input/InputScript.h"
 #include "platform/services/LocalEventSink.h"
 #include "platform/services/Services.h"
 #include "platform/ui/Text.h"
+#include "services/AdsManager.h"
 #include "services/IapManager.h"
 #include "services/PermissionManager.h"
 #include "ui/PopUp.h"
@@ -57,7 +60,7 @@ protected:
         world->RunFrames(3);
     }
     std::string NoticeTitle() {
-        auto* o = world->FindObject("PermissionManager/Permission/Base/Popup/Title");
+        auto* o = world->FindObject("PermissionManager/Permission/Base/Popup/Paper/Title");
         return o && o->activeInHierarchy() ? o->GetComponent<engine::Text>()->text : "";
     }
     std::vector<nlohmann::json> LocalEvents() {
@@ -125,4 +128,37 @@ TEST_F(ServicesPlay, RestoreShowsTheFinishedNotice) {
     world->RunFrames(70);
     EXPECT_FALSE(popups.IsNowOpen("Loading"));
     EXPECT_TRUE(popups.IsNowOpen("SimpleNotice"));
+}
+
+TEST_F(ServicesPlay, BuyingNoAdsHidesTheButtonRemovesTheBannerAndRevivesAtOnce) {
+    Start("US");
+    engine::RunInputScript(*world, kTapAllAgree, 90);
+    // The play screen over the title, as in a game: it asks for the banner.
+    auto screen = engine::Asset<engine::Template>::Load("InGameUI");
+    ASSERT_TRUE(screen);
+    engine::Instantiate(*world, *screen);
+    world->RunFrames(65);  // the screen has faded in
+    ASSERT_TRUE(world->FindObject("SimulatedBanner"));
+    auto* button = world->FindObject("InGameUI/NoAds");
+    ASSERT_TRUE(button && button->activeInHierarchy());
+
+    // The no-ads button, then Buy on the store's sheet.
+    engine::LogCapture log;
+    engine::RunInputScript(*world,
+                           "0 pointer press 140 660\n2 pointer release 140 660\n"
+                           "20 pointer press 413 647\n22 pointer release 413 647\n",
+                           40);
+    EXPECT_TRUE(log.Contains("Receipt is valid. Contents:"));
+    EXPECT_TRUE(DataManager::Instance()->isPurchasNoAds);
+    EXPECT_FALSE(button->activeSelf());
+    EXPECT_FALSE(world->FindObject("Canvas/NoAds")->activeSelf());
+    EXPECT_FALSE(world->FindObject("SimulatedBanner"));
+    EXPECT_TRUE(GetStoredBool(world->settings(), SettingsKeys::isPurchasNoAds));
+
+    // A paid revive is now granted at once, without a video.
+    log.Clear();
+    EXPECT_TRUE(AdsManager::Instance()->ShowRewardAds(RewardAdsType::Revive));
+    EXPECT_EQ(log.Count("OnRewardedVideoReceivedRewardEvent"), 1u);
+    world->Frame();
+    EXPECT_FALSE(world->FindObject("SimulatedRewardedVideo"));
 }
