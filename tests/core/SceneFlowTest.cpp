@@ -70,6 +70,11 @@ TEST_F(SceneFlowTest, ALoadThatDoesNotGoOnStartOnlySetsTheFrameRate) {
 }
 
 TEST_F(SceneFlowTest, ABackgroundLoadSwitchesLoadSecAfterTheNextSceneIsReady) {
+    // Background results taken by frames, so the frame the loader sees the scene ready
+    // does not depend on how fast the worker was.
+    engine::EngineConfig config;
+    config.backgroundWork = engine::BackgroundMode::Stepped;
+    world = std::make_unique<engine::World>(config);
     std::string next = Scene("Next");
     world->scenes().LoadSceneNow(
         Scene("First", R"("isAsync": true, "loadSec": 2, "nextSceneName": ")" + next + R"(")"));
@@ -80,10 +85,8 @@ TEST_F(SceneFlowTest, ABackgroundLoadSwitchesLoadSecAfterTheNextSceneIsReady) {
     world->Frame();  // the background load starts
     auto op = load->operation();
     ASSERT_NE(op, nullptr);
-    // The data is read on a worker; wait for it without running frames.
-    for (int i = 0; i < 2000000 && op->progress() < 0.9f; ++i) std::this_thread::yield();
+    world->Frame();  // the loader takes the scene in and sees it ready
     ASSERT_GE(op->progress(), 0.9f);
-    world->Frame();  // the loader sees the scene is ready
     const double ready = world->time().time;
 
     while (!Shows("Next") && world->time().time < ready + 5) {
