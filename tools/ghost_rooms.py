@@ -56,6 +56,12 @@ def child(x, y):
 
 def canvas():
     ui, = from_player_room("Canvas")
+    # The play screen's caption lines, for the ghosts' sounds (with captions on).
+    with open(os.path.join(ROOT, "assets", "templates", "InGameUI.json")) as f:
+        screen = json.load(f)["objects"][0]
+    captions = copy.deepcopy(next(c for c in screen["children"] if c["name"] == "Captions"))
+    captions["components"][1]["lines"] = ["Canvas/Captions/Line0", "Canvas/Captions/Line1"]
+    ui["children"].append(captions)
     return ui
 
 
@@ -110,10 +116,13 @@ def box_walls(x0, x1, y0, y1, gaps=()):
     return out
 
 
-def sound(name, clip, loop=False, play=False, volume=1.0, min_d=1.5, max_d=14):
-    return {"name": name, "components": [{
-        "type": "AudioSource", "clip": clip, "loop": loop, "playOnAwake": play, "volume": volume,
-        "spatialBlend": 1, "minDistance": min_d, "maxDistance": max_d}]}
+def sound(name, clip, loop=False, play=False, volume=1.0, min_d=1.5, max_d=14, caption=None):
+    comps = [{"type": "AudioSource", "clip": clip, "loop": loop, "playOnAwake": play, "volume": volume,
+              "spatialBlend": 1, "minDistance": min_d, "maxDistance": max_d}]
+    if caption:
+        # With captions on, the line and the side it comes from while it plays.
+        comps.append({"type": "SoundCaption", "captionKey": caption})
+    return {"name": name, "components": comps}
 
 
 def zone(name, radius, target, kind, enter, exit_op=None, check_player=True):
@@ -177,6 +186,7 @@ def room(name, ghost_objects, walls, floors, start, extra=(), cam=4.5):
     objects.append(canvas())
     # The game's own game-over screen: each ghost's panel with its sounds, then the end panel.
     objects.append({"name": "GameOverUI", "template": "GameOverUI"})
+
     with open(os.path.join(OUT, f"GhostRoom_{name}.json"), "w") as f:
         json.dump({"objects": objects}, f, indent=1)
         f.write("\n")
@@ -192,7 +202,7 @@ def mom_ghost(x, y, route, door_sensor=True):
     return ghost("Ghost_Mom", "mom", "Mom", [x, y], 1.3, route,
                  {"onlyFollowPlayer": True, "animSpped": 1},
                  [sound("FootprintSound", "GhostFoot1", volume=0.8),
-                  sound("BreathSound", "MomBreath", loop=True, play=True, volume=0.9)],
+                  sound("BreathSound", "MomBreath", loop=True, play=True, volume=0.9, caption="자막엄마숨소리")],
                  ("FootprintSound", "FootprintSound"), near=2.2,
                  extra_children=[zone("DoorSensor", 0.3, "Mom", "Ghost_Mom", "EnterDoor", check_player=False)]
                  if door_sensor else [],
@@ -201,8 +211,9 @@ def mom_ghost(x, y, route, door_sensor=True):
 
 def dad_ghost(x, y, route):
     return ghost("Ghost_Dad", "dad", "Dad", [x, y], 1.6, route, {},
-                 [sound("FootprintSound1", "GhostFoot1"), sound("FootprintSound2", "GhostFoot2"),
-                  sound("BreathSound", "Breath", loop=True, play=True, volume=0.7)],
+                 [sound("FootprintSound1", "GhostFoot1", caption="자막아빠발소리"),
+                  sound("FootprintSound2", "GhostFoot2", caption="자막아빠발소리"),
+                  sound("BreathSound", "Breath", loop=True, play=True, volume=0.7, caption="자막아빠숨소리")],
                  ("FootprintSound1", "FootprintSound2"), near=3.2)
 
 
@@ -216,8 +227,8 @@ def baby_ghost(x, y):
             {"type": "Object_Trigger", "checkPlayer": True, "onTriggerEnter": [
                 {"target": name, "component": "Ghost_Baby", "op": "EnterGameOver", "dynamic": True}]}]},
         sound("FootprintSound", "GhostFoot2", volume=0.5),
-        sound("MugunghwaSound", "BabySong", min_d=3, max_d=20),
-        sound("BreathSound", "Breath", loop=True, volume=0.7)]
+        sound("MugunghwaSound", "BabySong", min_d=3, max_d=20, caption="자막아기노래"),
+        sound("BreathSound", "Breath", loop=True, volume=0.7, caption="자막아기숨소리")]
     return [{"name": name, "position": [x, y], "components": [{"type": "Ghost_Baby", "freezeTime": 5}],
              "children": [
                  {"name": "GhostHead", "components": walker(name, 2.4) + [
@@ -231,15 +242,15 @@ def baby_ghost(x, y):
 def grandfather_ghost(x, y, route):
     return ghost("Ghost_Grandfather", "grandfather", "Grandfather", [x, y], 3.2, route, {"idleTime": 7},
                  [sound("FootprintSound1", "GhostFoot1"), sound("FootprintSound2", "GhostFoot2"),
-                  sound("IdleSound", "GhostIdle", loop=True, min_d=2, max_d=18),
-                  sound("RunSound", "GhostRun", loop=True, play=True, min_d=2, max_d=18)],
+                  sound("IdleSound", "GhostIdle", loop=True, min_d=2, max_d=18, caption="자막할아버지숨소리"),
+                  sound("RunSound", "GhostRun", loop=True, play=True, min_d=2, max_d=18, caption="자막할아버지달리기")],
                  ("FootprintSound1", "FootprintSound2"), near=2.0)
 
 
 def grandmother_ghost(x, y, route):
     return ghost("Ghost_Grandmother", "grandmother", "Grandmother", [x, y], 1.2, route, {},
                  [sound("FootprintSound", "GhostFoot1", volume=0.7),
-                  sound("BreathSound", "GrandmotherBreath", loop=True, play=True, volume=0.8)],
+                  sound("BreathSound", "GrandmotherBreath", loop=True, play=True, volume=0.8, caption="자막할머니숨소리")],
                  ("FootprintSound", "FootprintSound"), near=1.8)
 
 
