@@ -8,8 +8,11 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/UITweens.h"
 #include "player/Player.h"
 #include "services/EventLogManager.h"
+#include "ui/ScreenControllers.h"
 #include "world/VisibleElement_Light.h"
 
 using KestrelLibrary::EventSystem::EVENT_TYPE;
@@ -28,7 +31,18 @@ void SetActive(const engine::Ref<engine::GameObject>& ref, bool active) {
 void SendEndingAnalytics() {
     if (auto* log = EventLogManager::Instance()) log->SendAnalyticsEvent(AnalyticsEventType::game_ending);
 }
-void FadeToBlack(float) {}
+// The in-game screen's full-screen fade image, from clear to black.
+void FadeToBlack(float seconds) {
+    InGameUIController* screen = InGameUIController::Instance();
+    engine::Image* fade = screen ? screen->fadeImage.Get() : nullptr;
+    if (!fade) {
+        engine::Log::Warning("GameEnd: no in-game screen fade image; the title comes without the fade");
+        return;
+    }
+    fade->color.a = 0.0f;
+    fade->gameObject().SetActive(true);
+    engine::DOFade(fade, 1.0f, seconds);
+}
 void ResetPropFlags() {}
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "EffectLog.h"
 #include "audio/SoundManager.h"
 #include "core/EventLibrary.h"
 #include "ghosts/GameOverUIController.h"
@@ -24,12 +25,7 @@ using KestrelLibrary::EventSystem::EventLibrary;
 
 namespace {
 
-struct Heard {
-    int frame;
-    std::string clip;
-    bool operator<(const Heard& o) const { return std::tie(frame, clip) < std::tie(o.frame, o.clip); }
-    bool operator==(const Heard& o) const { return frame == o.frame && clip == o.clip; }
-};
+using Heard = HeardEffect;
 
 class ScreenRun {
 public:
@@ -56,16 +52,7 @@ public:
         for (int i = 0; i < frames; ++i) {
             world.Frame();
             ++frame;
-            auto& channels = SoundManager::Instance()->SFXsource;
-            last.resize(channels.size(), -1.0f);
-            for (size_t c = 0; c < channels.size(); ++c) {
-                AudioSource* s = channels[c].Get();
-                const float t = s && s->isPlaying() ? s->time() : -1.0f;
-                // A start: the channel went quiet-to-playing, or jumped back to its clip's start.
-                if (t >= 0 && (last[c] < 0 || t < last[c]) && s->clip.shared())
-                    heard.push_back({frame, s->clip.shared()->name()});
-                last[c] = t;
-            }
+            effects.Sample(frame);
         }
     }
     void Press(Key key) {
@@ -78,8 +65,7 @@ public:
     World world;
     GameOverUIController* controller = nullptr;
     GameObject* endPanel = nullptr;
-    std::vector<Heard> heard;
-    std::vector<float> last;  // each channel's play position at the last frame, -1 idle
+    EffectLog effects;
     int frame = 0;
 };
 
@@ -131,8 +117,8 @@ TEST(GameOverScreen, EachGhostsSceneSoundsOnItsBeatsAndEndsInTheEndPanel) {
         std::vector<Heard> expected;
         for (auto& [at, clip] : c.sounds) expected.push_back({F(at), clip});
         std::sort(expected.begin(), expected.end());
-        ASSERT_EQ(run.heard.size(), expected.size());
-        std::vector<Heard> got = run.heard;
+        ASSERT_EQ(run.effects.heard.size(), expected.size());
+        std::vector<Heard> got = run.effects.heard;
         std::sort(got.begin(), got.end());
         for (size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].clip, expected[i].clip) << i;

@@ -291,10 +291,13 @@ write("assets/templates/GameOverUI.json", game_over_ui)
 
 # --- the ending ---------------------------------------------------------------------
 
+# PlayGameEnd at 3.5 s fades the in-game screen to black 3 s later over 2 s; this panel
+# sits above that screen, so it darkens on the same beat itself.
 write("assets/animators/GameEnd.json", animator({
     "tracks": [
         alpha("Dawn", [(0, 0), (1.5, 1)]),
-        scale("Dawn", [(0, 1.0), (5.0, 1.08)]),
+        scale("Dawn", [(0, 1.0), (8.5, 1.1)]),
+        alpha("Black", [(0, 0), (6.5, 0), (8.5, 1)]),
     ],
     "events": events((2.0, "PlaySoundPlayerLaugh"), (3.5, "PlayGameEnd")),
 }))
@@ -304,7 +307,8 @@ game_end_ui = {"objects": [obj("GameEndUI", [
     {"type": "GameEndUIController", "gameEndPanel": "GameEndUI/GameEndPanel"},
 ], [obj("GameEndPanel", [STRETCH, image(None, [0, 0, 0, 1], raycast=True),
                          {"type": "Animator", "controller": "GameEnd"}, {"type": "GameEnd"}],
-        [picture("Dawn", "go_end_dawn", FULL)], active=False)])]}
+        [picture("Dawn", "go_end_dawn", FULL), obj("Black", [STRETCH, image(None, [0, 0, 0, 0])])],
+        active=False)])]}
 write("assets/templates/GameEndUI.json", game_end_ui)
 
 # --- a gallery scene: the five scenes one after the other -----------------------------
@@ -336,3 +340,71 @@ write("assets/scenes/GameOverGallery.json", {"objects": [
     {"name": "GameOverUI", "template": "GameOverUI"},
     obj("Gallery", [], gallery),
 ]})
+
+# --- the ending room: the last ending show and the ending, in a room of their own ---------
+
+import copy
+
+
+def from_player_room(*names):
+    with open(os.path.join(ROOT, "assets", "scenes", "PlayerRoom.json"), encoding="utf-8") as f:
+        objects = {o["name"]: o for o in json.load(f)["objects"]}
+    return [copy.deepcopy(objects[n]) for n in names]
+
+
+ENDING_SFX = {"Knocking": 4, "ChildScream": 11, "PlayerLaugh": 12}
+
+
+def ending_room():
+    managers, camera, ambient, floor, walls, start, child, prints, item, canvas = from_player_room(
+        "Managers", "Camera", "Ambient", "Floor", "Walls", "Start", "Child", "Footprints", "FlashlightItem",
+        "Canvas")
+    for comp in managers["components"]:
+        if comp["type"] == "SoundManager":
+            for clip, number in ENDING_SFX.items():
+                comp["sfxResourceTypes"].append(number)
+                comp["sfxResourceClips"].append(clip)
+    managers["components"].append({"type": "LocalizationManager"})
+    # The flashlight is picked up in the first steps.
+    item["position"] = [-1.2, -2.0]
+    for comp in ambient["components"]:
+        comp["color"] = [0.3, 0.32, 0.45, 0.12]
+
+    # The family stands along the far wall; each body lies where its ghost stood.
+    family = [("dad", -5.0, 0.8), ("mom", -2.4, 1.0), ("baby", -0.4, 0.6), ("grandmother", 3.4, 0.8),
+              ("grandfather", 5.4, 0.6)]
+    members = []
+    for name, x, y in family:
+        members.append({"name": f"{name.capitalize()}Ghost", "position": [x, y], "components": [
+            {"type": "SpriteRenderer", "sprite": f"ghost_{name}_stand_0", "sortingLayerName": "Object"}]})
+        members.append({"name": f"{name.capitalize()}Body", "position": [x, y - 0.2], "active": False,
+                        "components": [{"type": "SpriteRenderer", "sprite": f"body_{name}",
+                                        "sortingLayerName": "Object"}]})
+    light = {"name": "RoomLight", "position": [0, 1.0], "components": [
+        {"type": "Light2D", "lightType": 0, "color": [1.0, 0.92, 0.75, 1.0], "outerRadius": 9,
+         "shadowsEnabled": False},
+        {"type": "VisibleElement_Light", "blinkOnAlpha": 0.9}]}
+
+    def zone(name, x, calls):
+        return {"name": name, "position": [x, -2.0], "components": [
+            {"type": "BoxCollider2D", "size": [0.6, 1.6], "isTrigger": True},
+            {"type": "Object_Trigger", "onTriggerEnter": calls}]}
+
+    show = {"name": "LastEndingShow", "components": [
+        {"type": "Object_LastEndingShow", "lightObj": "RoomLight",
+         **{f"{n}DeadBody": f"{n.capitalize()}Body" for n, _, _ in family},
+         **{f"{n}Ghost": f"{n.capitalize()}Ghost" for n, _, _ in family}}]}
+    ending = {"name": "GameEnding", "components": [
+        {"type": "Object_GameEnding", "childTrans": "EndSpot"}]}
+    show_zone = zone("ShowTrigger", 0.6, [
+        {"target": "LastEndingShow", "component": "Object_LastEndingShow", "op": "ShowDisappearGhost"},
+        {"target": "ShowTrigger", "op": "SetActive", "arg": False}])
+    end_zone = zone("EndTrigger", 4.6, [
+        {"target": "GameEnding", "component": "Object_GameEnding", "op": "GameEnding"},
+        {"target": "EndTrigger", "op": "SetActive", "arg": False}])
+    return {"objects": [managers, camera, ambient, floor, walls, start, child, prints, item, light] + members +
+            [show, ending, show_zone, end_zone, {"name": "EndSpot", "position": [4.6, 3.0]}, canvas,
+             {"name": "InGameUI", "template": "InGameUI"}, {"name": "GameEndUI", "template": "GameEndUI"}]}
+
+
+write("assets/scenes/EndingRoom.json", ending_room())
