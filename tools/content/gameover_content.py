@@ -408,3 +408,32 @@ def ending_room():
 
 
 write("assets/scenes/EndingRoom.json", ending_room())
+
+# --- the revive house: the streaming test house with a ghost and the game-over screen ------
+
+import sys
+
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import ghost_rooms  # noqa: E402  the ghosts as the ghost rooms build them
+
+
+def revive_house():
+    with open(os.path.join(ROOT, "assets", "scenes", "StreamTest.json"), encoding="utf-8") as f:
+        scene = json.load(f)
+    for o in scene["objects"]:
+        if o["name"] == "Managers":
+            for comp in o["components"]:
+                if comp["type"] == "SoundManager":
+                    for clip, number in ghost_rooms.GAME_OVER_SFX.items():
+                        if number not in comp["sfxResourceTypes"]:
+                            comp["sfxResourceTypes"].append(number)
+                            comp["sfxResourceClips"].append(clip)
+            o["components"] += [{"type": "AdsManager"}, {"type": "LocalizationManager"}]
+    # Dad paces the second piece's bathroom; he belongs to the house, not to a piece,
+    # so he lives on through a revive and resumes.
+    scene["objects"] += ghost_rooms.dad_ghost(26.0, 0.0, [[24.0, 0.0], [28.0, 0.0]])
+    scene["objects"].append({"name": "GameOverUI", "template": "GameOverUI"})
+    return scene
+
+
+write("assets/scenes/ReviveHouse.json", revive_house())
