@@ -352,19 +352,11 @@ def from_player_room(*names):
     return [copy.deepcopy(objects[n]) for n in names]
 
 
-ENDING_SFX = {"Knocking": 4, "ChildScream": 11, "PlayerLaugh": 12}
-
-
 def ending_room():
     managers, camera, ambient, floor, walls, start, child, prints, item, canvas = from_player_room(
         "Managers", "Camera", "Ambient", "Floor", "Walls", "Start", "Child", "Footprints", "FlashlightItem",
         "Canvas")
-    for comp in managers["components"]:
-        if comp["type"] == "SoundManager":
-            for clip, number in ENDING_SFX.items():
-                comp["sfxResourceTypes"].append(number)
-                comp["sfxResourceClips"].append(clip)
-    managers["components"].append({"type": "LocalizationManager"})
+    managers = {"name": "Managers", "template": "Managers"}
     # The flashlight is picked up in the first steps.
     item["position"] = [-1.2, -2.0]
     for comp in ambient["components"]:
@@ -420,15 +412,9 @@ import ghost_rooms  # noqa: E402  the ghosts as the ghost rooms build them
 def revive_house():
     with open(os.path.join(ROOT, "assets", "scenes", "StreamTest.json"), encoding="utf-8") as f:
         scene = json.load(f)
-    for o in scene["objects"]:
-        if o["name"] == "Managers":
-            for comp in o["components"]:
-                if comp["type"] == "SoundManager":
-                    for clip, number in ghost_rooms.GAME_OVER_SFX.items():
-                        if number not in comp["sfxResourceTypes"]:
-                            comp["sfxResourceTypes"].append(number)
-                            comp["sfxResourceClips"].append(clip)
-            o["components"] += [{"type": "AdsManager"}, {"type": "LocalizationManager"}]
+    # The game's own managers: the whole sound bank, advertising, analytics, words.
+    scene["objects"] = [{"name": "Managers", "template": "Managers"} if o["name"] == "Managers" else o
+                        for o in scene["objects"]]
     # Dad paces the second piece's bathroom; he belongs to the house, not to a piece,
     # so he lives on through a revive and resumes.
     scene["objects"] += ghost_rooms.dad_ghost(26.0, 0.0, [[24.0, 0.0], [28.0, 0.0]])
