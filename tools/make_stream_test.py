@@ -16,7 +16,7 @@ def wall(name, x, y, sx, sy, active=True):
          "components": [
              {"type": "SpriteRenderer", "sprite": "wall", "sortingLayerName": "Object", "color": WALL},
              {"type": "BoxCollider2D", "size": [1, 1]},
-             {"type": "ShadowCaster2D", "shape": 2},
+             {"type": "ShadowCaster2D", "shape": 2}, {"type": "ControlActiveShadow"},
              {"type": "NavMeshObstacle2D", "shape": 2}]}
     if not active:
         o["active"] = False
@@ -40,7 +40,8 @@ def floor_tiles(x0, x1, sprite, scale):
         x = x0 + 0.5
         while x < x1:
             tiles.append({"name": "T", "position": [round(x, 3), round(y, 3)], "scale": scale,
-                          "components": [{"type": "SpriteRenderer", "sprite": sprite, "sortingLayerName": "Floor"}]})
+                          "components": [{"type": "SpriteRenderer", "sprite": sprite, "sortingLayerName": "Floor"},
+                                         {"type": "VisibleElement_Floor"}]})
             x += 1
         y += 1
     return tiles
@@ -63,14 +64,20 @@ def room(name, x0, x1, sprite, furniture, lamp):
                 "children": [{"name": "Bulb", "components": [
                     {"type": "Light2D", "color": [1, 0.82, 0.55, alpha], "outerRadius": 4.2, "innerRadius": 0.4,
                      "shadowsEnabled": True, "lightType": 0}]}]}
-    return {"name": name, "children": [floor] + furniture + [lamp_obj]}
+    # The room's zone reaches a little past its doorways, so neighbouring zones overlap
+    # there and the room behind stays lit until the child has stepped through.
+    zone = {"name": "Zone", "components": [
+        {"type": "BoxCollider2D", "isTrigger": True, "size": [x1 - x0 + 0.7, H], "offset": [(x0 + x1) / 2, 0]},
+        {"type": "RoomVisibleHandler"}]}
+    return {"name": name, "children": [floor] + furniture + [lamp_obj, zone]}
 
 
 def prop(name, sprite, x, y, size, solid=True, rotation=0, layer="Object"):
-    comps = [{"type": "SpriteRenderer", "sprite": sprite, "sortingLayerName": layer}]
+    comps = [{"type": "SpriteRenderer", "sprite": sprite, "sortingLayerName": layer},
+             {"type": "VisibleElement_Object"}]
     if solid:
         comps += [{"type": "BoxCollider2D", "size": size}, {"type": "ShadowCaster2D", "shape": 2},
-                  {"type": "NavMeshObstacle2D", "shape": 2}]
+                  {"type": "ControlActiveShadow"}, {"type": "NavMeshObstacle2D", "shape": 2}]
     o = {"name": name, "position": [x, y], "components": comps}
     if rotation:
         o["rotation"] = rotation
@@ -92,10 +99,44 @@ def creator(name, x, piece, nxt, destroy, flash, extra_enter=None, size=(0.6, 2 
                                           "sortingLayerName": "Floor", "sortingOrder": 2}]}]}
 
 
+def music_box(x, y):
+    """A wind-up box on the floor of a room; touching it hands the melody to the next one."""
+    return {"name": "MusicBox", "position": [x, y], "components": [
+        {"type": "MusicBox"}, {"type": "NavMeshAgent2D", "speed": 0},
+        {"type": "VisibleElement_Object"}, {"type": "Animator", "controller": "MusicBox"}],
+        "children": [
+            {"name": "Body", "scale": 1.25, "components": [
+                {"type": "SpriteRenderer", "sprite": "musicbox_0", "sortingLayerName": "Object"},
+                {"type": "SortingOrderByY"}]},
+            {"name": "Zone", "components": [
+                {"type": "CircleCollider2D", "radius": 0.6, "isTrigger": True},
+                {"type": "Object_Trigger"}]}]}
+
+
+def wire_rooms(name, rooms):
+    """Each room's zone shows the room in the piece's bundle; the box's zone calls the box."""
+    boxes = []
+    for r in rooms:
+        path = name + "/" + r["name"]
+        zone = [c for c in r["children"] if c["name"] == "Zone"][0]
+        handler = [c for c in zone["components"] if c["type"] == "RoomVisibleHandler"][0]
+        handler["bundle"] = name
+        handler["visibleObjects"] = [path]
+        for c in r["children"]:
+            if c["name"] == "MusicBox":
+                trigger = [t for t in c["children"][1]["components"] if t["type"] == "Object_Trigger"][0]
+                trigger["onTriggerEnter"] = [{"target": path + "/MusicBox", "component": "MusicBox",
+                                              "op": "OnEnterPlayer", "dynamic": True}]
+                boxes.append(path + "/MusicBox")
+    return boxes
+
+
 def piece(name, kind, rooms, walls, extra, rooms_active):
+    boxes = wire_rooms(name, rooms)
     return {"objects": [{
         "name": name,
-        "components": [{"type": kind, "createdPos": name + "/Anchor", "activeRooms": rooms_active}],
+        "components": [{"type": kind, "createdPos": name + "/Anchor", "activeRooms": rooms_active,
+                        "musicBoxs": boxes}, {"type": "RoomVisibleBundle"}],
         "children": [
             {"name": "Anchor", "position": [0, 0]},
             {"name": "NextPos", "position": [W, 0]},
@@ -121,7 +162,7 @@ p0 = piece("StreamTest_0", "Map", [
     room("Landing__02", 8, 16, "floor_wood", [
         prop("Rug", "rug", 11.5, 0, [2, 1.4], solid=False, layer="Floor"),
         prop("Plant", "plant", 9.0, 3.4, [0.5, 0.5]),
-        prop("Stairs", "stairs", 14.8, -2.9, [1.1, 1.9])], (12.0, 2.5, 0.5, True)),
+        prop("Stairs", "stairs", 14.8, -2.9, [1.1, 1.9]), music_box(13.0, 0.0)], (12.0, 2.5, 0.5, True)),
 ], outer_walls() + [wall("West", 0.2, 0, 0.4, H + 0.8)] + door_wall("Middle", 8) + door_wall("East", 16), [
     creator("MapCreator", 15.4, "StreamTest_0", "StreamTest_1", 0, 3),
     {"name": "Ambience", "components": [
@@ -148,7 +189,7 @@ p1 = piece("StreamTest_1", "Map", [
         {"name": "Knocks", "position": [11, 0], "components": [
             {"type": "BoxCollider2D", "isTrigger": True, "size": [0.8, H]},
             {"type": "Object_TriggerPlaySounds", "playCount": 1, "playSfx": 4, "playCountAtOnce": 3,
-             "playDelay": 0.6}]}], (12.0, 0.0, 0.5, False)),
+             "playDelay": 0.6}]}, music_box(13.5, 0.0)], (12.0, 0.0, 0.5, False)),
 ], outer_walls() + door_wall("Back", 0, seal=True) + door_wall("Middle", 8) + door_wall("East", 16), [
     creator("MapCreator", 15.4, "StreamTest_1", "StreamTest_2", 1, 5, seal("StreamTest_1")),
 ], "3,4")
@@ -162,7 +203,7 @@ p2 = piece("StreamTest_2", "Map_Final", [
         prop("Shelf", "shelf_metal", 1.6, -3.75, [1.55, 0.4])], (4.0, 0.0, 0.45, False)),
     room("LastRoom__06", 8, 16, "floor_carpet", [
         prop("BedDouble", "bed_double", 13.8, 2.7, [1.65, 2.05]),
-        prop("Blocks", "toy_blocks", 11.0, -3.3, [0.65, 0.55], solid=False),
+        prop("Blocks", "toy_blocks", 11.0, -3.3, [0.65, 0.55], solid=False), music_box(11.0, 0.0),
         {"name": "FinalLamp", "active": False, "position": [12.0, 0], "components": [
             {"type": "Object"}, {"type": "SpriteRenderer", "sprite": "lamp", "sortingLayerName": "Object"}],
          "children": [{"name": "Bulb", "components": [
@@ -205,6 +246,11 @@ scene = {"objects": [
     player_room["Camera"],
     {"name": "Ambient", "components": [{"type": "Light2D", "color": [0.3, 0.32, 0.45, 0.16], "lightType": 2}]},
     {"name": "Nav", "components": [{"type": "NavMeshSurface2D"}]},
+    {"name": "MusicBoxes", "components": [{"type": "MusicBoxController"}]},
+    {"name": "MusicBoxSound", "position": [2.0, -1.0], "components": [
+        {"type": "AudioSource", "clip": "MusicBox", "loop": True, "spatialBlend": 1, "volume": 0.2,
+         "minDistance": 1.5, "maxDistance": 14},
+        {"type": "MusicBoxSound", "noiseClip": "DistortedNoise"}]},
     {"name": "Pieces", "children": [{"name": "StreamTest_0", "template": "StreamTest_0"}]},
     {"name": "MapController", "components": [
         {"type": "MapController", "navSurface": "Nav", "createParent": "Pieces"}]},
