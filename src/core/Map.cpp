@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "platform/core/GameObject.h"
@@ -24,8 +25,13 @@ void Map::Start() {
                              ": Map.musicBoxs: no MusicBoxController; the boxes stay silent");
         return;
     }
-    for (auto& box : musicBoxs)
-        if (MusicBox* b = box.Get()) boxes->AddMusicBox(b);
+    for (size_t i = 0; i < musicBoxs.size(); ++i) {
+        if (MusicBox* b = musicBoxs[i].Get())
+            boxes->AddMusicBox(b);
+        else  // a gap in the route: the boxes after it still count
+            engine::Log::Warning(gameObject().Path() + ": Map.musicBoxs[" + std::to_string(i) +
+                                 "]: no music box; skipped");
+    }
 }
 
 namespace {

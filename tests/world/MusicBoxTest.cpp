@@ -220,4 +220,33 @@ TEST(MusicBoxPath, PlacingAlongThePathAndTheVolumeRange) {
     EXPECT_EQ(MusicBoxSound::GetPosSpotInPath(box, child, {}, 3.0f), child) << "no path: on the child";
 }
 
+// Broken route data: a gap in a piece's list and a box without its path-finder. Each
+// says so once, naming the object and the field, and the rest of the route works.
+TEST(MusicBoxRoute, AGapInTheListAndABoxWithoutAnAgentAreSkippedWithOneLineEach) {
+    LogCapture log;
+    EngineConfig config;
+    config.headless = true;
+    World world(config);
+    world.CreateRegisteredSystems();
+    BuildScene(world, *SceneData::FromText(R"({"objects": [
+      {"name": "Managers", "components": [{"type": "EventManager"}, {"type": "MusicBoxController"}]},
+      {"name": "Piece", "components": [{"type": "Map", "musicBoxs": [null, "Piece/Mute", "Piece/Box"]}],
+       "children": [
+        {"name": "Mute", "components": [{"type": "MusicBox"}]},
+        {"name": "Box", "components": [{"type": "MusicBox"}, {"type": "NavMeshAgent2D"}]}]}
+    ]})",
+                                           "broken_route.json"));
+    world.RunFrames(5);
+    EXPECT_EQ(log.Count("Piece: Map.musicBoxs[0]: no music box; skipped"), 1u);
+    EXPECT_EQ(log.Count("Piece/Mute: MusicBox.navAgent: no NavMeshAgent2D on the box or below it"), 1u);
+    auto* controller = MusicBoxController::Instance();
+    ASSERT_EQ(controller->musicBoxList.size(), 2u);
+    // The box without an agent leads (it is first) but places nothing; reaching it hands on.
+    MusicBox* mute = world.FindObject("Piece/Mute")->GetComponent<MusicBox>();
+    EXPECT_EQ(controller->ActiveMusicBox(), mute);
+    mute->OnEnterPlayer(nullptr);
+    EXPECT_EQ(controller->ActiveMusicBox(), world.FindObject("Piece/Box")->GetComponent<MusicBox>());
+    EXPECT_TRUE(world.FindObject("Piece/Box")->activeSelf());
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/DataManager.h"
 #include "core/EventLibrary.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/lighting/Light2D.h"
@@ -73,11 +74,15 @@ protected:
         BuildScene(world, *SceneData::FromText(kHouse, "house.json"));
         world.Frame();
     }
+
+public:
     static EngineConfig Config() {
         EngineConfig c;
         c.headless = true;
         return c;
     }
+
+protected:
     // Puts the child at x and lets the contacts and the 0.1 s fades run out.
     void WalkTo(float x) {
         world.FindObject("Child")->transform().SetPosition({x, 0, 0});
@@ -178,6 +183,23 @@ TEST_F(RoomVisibility, ADestroyedFloorStopsHearingTheShadowSetting) {
     SetShadow(false);  // the bundle skips what is gone
     WalkTo(4);
     ExpectRoomB(true);
+}
+
+TEST(RoomVisibleHandler, AZoneWithoutABundleSaysSoOnceAndSwitchesNothing) {
+    LogCapture log;
+    World world(RoomVisibility::Config());
+    world.AddSystem(CreatePhysicsSystem(world, world.config()));
+    BuildScene(world, *SceneData::FromText(R"({"objects": [
+      {"name": "Chair", "components": [{"type": "SpriteRenderer"}, {"type": "VisibleElement_Object"}]},
+      {"name": "Zone", "components": [{"type": "BoxCollider2D", "size": [4, 4], "isTrigger": true},
+                                      {"type": "RoomVisibleHandler", "visibleObjects": ["Chair"]}]},
+      {"name": "Child", "tag": "Player", "components": [
+        {"type": "Rigidbody2D", "bodyType": 0, "gravityScale": 0}, {"type": "CircleCollider2D", "radius": 0.2}]}
+    ]})",
+                                           "loose_zone.json"));
+    world.RunFrames(10);
+    EXPECT_EQ(log.Count("Zone: RoomVisibleHandler.bundle: not set; the room switches nothing"), 1u);
+    EXPECT_EQ(world.FindObject("Chair")->GetComponent<SpriteRenderer>()->color, Color::white());
 }
 
 TEST(SortingOrderByY, LowerOnScreenDrawsInFront) {
