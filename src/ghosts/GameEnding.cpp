@@ -13,6 +13,7 @@
 #include "player/Player.h"
 #include "services/EventLogManager.h"
 #include "ui/ScreenControllers.h"
+#include "world/EventPropFlags.h"
 #include "world/VisibleElement_Light.h"
 
 using KestrelLibrary::EventSystem::EVENT_TYPE;
@@ -43,7 +44,6 @@ void FadeToBlack(float seconds) {
     fade->gameObject().SetActive(true);
     engine::DOFade(fade, 1.0f, seconds);
 }
-void ResetPropFlags() {}
 
 }  // namespace
 
@@ -153,7 +153,7 @@ engine::Sequence GameEnd::GameEndCor() {
     co_await engine::WaitSeconds{3.0f};
     FadeToBlack(2.0f);
     co_await engine::WaitSeconds{2.0f};
-    ResetPropFlags();
+    EventPropFlags::ResetForNewGame();
     gameObject().world().scenes().LoadScene(SceneNames::Title);
 }
 

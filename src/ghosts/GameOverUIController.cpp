@@ -18,6 +18,7 @@
 #include "services/AdsManager.h"
 #include "services/EventLogManager.h"
 #include "ui/LocalizationManager.h"
+#include "world/EventPropFlags.h"
 
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
@@ -34,9 +35,6 @@ void SendAnalytics(AnalyticsEventType type) {
         engine::Log::Once("GameOverUIController.analytics", engine::LogLevel::Warning,
                           "GameOverUIController: no analytics manager; events not sent");
 }
-
-// The props' shared flags go back to a new game's (props not in this build yet).
-void ResetPropFlags() {}
 
 }  // namespace
 
@@ -227,7 +225,7 @@ void GameOverUIController::ClickRetry() {
     }
     retrying_ = true;
     SendAnalytics(AnalyticsEventType::click_retry_start);
-    ResetPropFlags();
+    EventPropFlags::ResetForNewGame();
     if (Player* player = Player::Instance()) player->curForceMoving = false;
     if (auto* ads = AdsManager::Instance()) ads->ShowInterstitialAds();
     gameObject().world().scenes().LoadScene(SceneNames::InGame);

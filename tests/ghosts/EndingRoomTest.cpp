@@ -18,10 +18,18 @@
 #include "player/Player.h"
 #include "player/TouchPanel.h"
 #include "ui/ScreenControllers.h"
+#include "world/Object_Fireplace.h"
+#include "world/Object_FishBowl.h"
+#include "world/Object_Frame.h"
 
 using namespace engine;
 
 TEST(EndingRoom, TheShowHoldsTheChildThenTheEndingStoresTheClearAndReturnsToTheTitle) {
+    // The props as a played game leaves them; the ending puts them back for the next.
+    const bool fire = Object_Fireplace::isOn, bowl = Object_FishBowl::isDrop,
+               frameDrop = Object_Frame::isDrop;
+    Object_Fireplace::isOn = false;
+    Object_FishBowl::isDrop = Object_Frame::isDrop = true;
     EngineConfig config;
     config.headless = true;
     World world(config);
@@ -80,4 +88,6 @@ TEST(EndingRoom, TheShowHoldsTheChildThenTheEndingStoresTheClearAndReturnsToTheT
     EXPECT_NEAR((effects.First("PlayerLaugh", endAt) - endAt) / 60.0f, 2.0f, 0.1f);
     EXPECT_NEAR((effects.First("ChildScream", endAt) - endAt) / 60.0f, 3.5f, 0.1f);
     EXPECT_NEAR((frame - endAt) / 60.0f, 8.5f, 0.15f);
+    EXPECT_TRUE(Object_Fireplace::isOn && !Object_FishBowl::isDrop && !Object_Frame::isDrop);
+    Object_Fireplace::isOn = fire, Object_FishBowl::isDrop = bowl, Object_Frame::isDrop = frameDrop;
 }

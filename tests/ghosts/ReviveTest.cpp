@@ -10,6 +10,10 @@
 #include "services/AdsManager.h"
 #include "services/EventLogManager.h"
 #include "services/ServiceFakes.h"
+#include "world/Object_Fireplace.h"
+#include "world/Object_FishBowl.h"
+#include "world/Object_Frame.h"
+#include "world/Object_TV.h"
 
 using namespace gameovertest;
 
@@ -168,7 +172,27 @@ TEST(Revive, ReviveHidesThePanelAndTheEndPanelAndTheNoAdsPurchaseRefreshesTheLin
     EXPECT_EQ(CountOf(w.reviveText->text), "1/2");
 }
 
-TEST(Retry, ResetsTheChildShowsALoadedInterstitialAndAsksForThePlayScene) {
+// The props' shared flags as a played game leaves them, put back as they were after.
+struct PlayedProps {
+    bool fire = Object_Fireplace::isOn, bowl = Object_FishBowl::isDrop, fish = Object_FishBowl::isDeathFish,
+         frame = Object_Frame::isDrop, tv = Object_TV::isOn;
+    PlayedProps() {
+        Object_Fireplace::isOn = false;
+        Object_FishBowl::isDrop = Object_FishBowl::isDeathFish = Object_Frame::isDrop = true;
+        Object_TV::isOn = true;
+    }
+    ~PlayedProps() {
+        Object_Fireplace::isOn = fire, Object_FishBowl::isDrop = bowl, Object_FishBowl::isDeathFish = fish;
+        Object_Frame::isDrop = frame, Object_TV::isOn = tv;
+    }
+    static bool AsAtTheStart() {
+        return Object_Fireplace::isOn && !Object_FishBowl::isDrop && !Object_FishBowl::isDeathFish &&
+               !Object_Frame::isDrop;
+    }
+};
+
+TEST(Retry, ResetsThePropsAndTheChildShowsALoadedInterstitialAndAsksForThePlayScene) {
+    PlayedProps props;
     ReviveWorld w(true, 1, 1);
     w.fakes.ads->listener()->OnSdkInitializedEvent();
     w.fakes.ads->interstitialReady = true;
@@ -179,6 +203,8 @@ TEST(Retry, ResetsTheChildShowsALoadedInterstitialAndAsksForThePlayScene) {
     EXPECT_EQ(w.Sent("click_retry_start"), 1);
     EXPECT_EQ(w.AdCalls("ShowInterstitial"), 1);
     EXPECT_EQ(log.Count("retry already under way", true), 1u);
+    EXPECT_TRUE(PlayedProps::AsAtTheStart());
+    EXPECT_TRUE(Object_TV::isOn) << "the television keeps its state";
     w.world.Frame();
     EXPECT_TRUE(log.Contains("InGame")) << "the play scene is asked for (missing in this test world)";
 }
