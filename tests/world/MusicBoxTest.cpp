@@ -8,11 +8,14 @@
 
 #include "core/EventLibrary.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/AudioTestUtil.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavMeshAgent2D.h"
+#include "platform/render/Camera.h"
 #include "player/Player.h"
 #include "world/MusicBox.h"
 #include "world/MusicBoxController.h"
@@ -76,6 +79,10 @@ protected:
     MusicBoxRoom() : world(Config()) {
         world.CreateRegisteredSystems();
         BuildScene(world, *SceneData::FromText(kRoom, "music_box_room.json"));
+        RegisterBoxes();
+    }
+    explicit MusicBoxRoom(EngineConfig config) : world(config) {}
+    void RegisterBoxes() {
         controller = MusicBoxController::Instance();
         sound = MusicBoxSound::Instance();
         box1 = world.FindObject("Box1")->GetComponent<MusicBox>();
@@ -117,6 +124,42 @@ TEST_F(MusicBoxRoom, TheEmitterSitsOnTheWayRoundTheWallAheadOfTheChild) {
     EXPECT_NEAR(ArcLengthFromEnd(corners, e), 2.0f, 0.02f);
     EXPECT_GT(e.y, Child().y + 1.0f);
     EXPECT_LT(e.x, 0.0f);
+}
+
+// Heard through the mix, with the listener on the child: the melody pans toward the way
+// the child must walk.
+class HeardMusicBoxRoom : public MusicBoxRoom {
+protected:
+    HeardMusicBoxRoom() : MusicBoxRoom(LoopbackConfig()) {
+        world.CreateRegisteredSystems();
+        BuildScene(world, *SceneData::FromText(kRoom, "music_box_room.json"));
+        auto* camera = world.CreateObject("Camera", world.FindObject("Child"));
+        camera->transform().SetLocalPosition({0, 0, -10});
+        camera->AddComponent<Camera>();
+        RegisterBoxes();
+    }
+    static EngineConfig LoopbackConfig() {
+        EngineConfig c = Config();
+        c.extra["audio"] = "loopback";
+        return c;
+    }
+    audiotest::StereoLevel Listen() {
+        world.RunFrames(2);
+        std::vector<float> mix(2 * 8820);
+        EXPECT_TRUE(world.GetSystem<AudioSystem>()->RenderMix(mix.data(), 8820));
+        return audiotest::Rms(mix);
+    }
+};
+
+TEST_F(HeardMusicBoxRoom, TheMelodyPansTowardTheWayAhead) {
+    // Left of the wall the way leads up and right, over its top.
+    const auto fromLeft = Listen();
+    EXPECT_GT(fromLeft.right, fromLeft.left * 1.2) << fromLeft.left << " / " << fromLeft.right;
+    // Right of the box the way leads back left and down.
+    Player::Instance()->transform().SetPosition({5.5f, 2.5f, 0});
+    world.RunFrames(4);
+    const auto fromRight = Listen();
+    EXPECT_GT(fromRight.left, fromRight.right * 1.2) << fromRight.left << " / " << fromRight.right;
 }
 
 TEST_F(MusicBoxRoom, TheBeamPointedAtTheEmitterMakesItLoud) {
