@@ -19,6 +19,8 @@
 // | isActiveCaption          | bool   | false (captions off)    | the settings popup          |
 // | brightness               | float  | 0.5 (as drawn)          | the settings popup          |
 // | isFullScreen             | bool   | false (a window)        | the settings popup          |
+// | keyWalkUp .. keyWalkRight| int    | W, S, A, D (Key numbers)| the settings popup          |
+// | keyFlashlight            | int    | F                       | the settings popup          |
 
 #include <array>
 #include <string>
@@ -40,12 +42,33 @@ inline constexpr const char* volumeSFX = "volumeSFX";
 inline constexpr const char* isActiveCaption = "isActiveCaption";
 inline constexpr const char* brightness = "brightness";
 inline constexpr const char* isFullScreen = "isFullScreen";
+inline constexpr const char* keyWalkUp = "keyWalkUp";
+inline constexpr const char* keyWalkDown = "keyWalkDown";
+inline constexpr const char* keyWalkLeft = "keyWalkLeft";
+inline constexpr const char* keyWalkRight = "keyWalkRight";
+inline constexpr const char* keyFlashlight = "keyFlashlight";
 
 // Every key above, for wiping all saved data.
-inline constexpr std::array<const char*, 14> All = {
-    gameCount,  allRetryCount,          isPurchasNoAds, isActiveShadow,     isClear,
-    installVer, isCompletedRateUsPopUp, Language,       PermissionSaveData, volumeBGM,
-    volumeSFX,  isActiveCaption,        brightness,     isFullScreen,
+inline constexpr std::array<const char*, 19> All = {
+    gameCount,
+    allRetryCount,
+    isPurchasNoAds,
+    isActiveShadow,
+    isClear,
+    installVer,
+    isCompletedRateUsPopUp,
+    Language,
+    PermissionSaveData,
+    volumeBGM,
+    volumeSFX,
+    isActiveCaption,
+    brightness,
+    isFullScreen,
+    keyWalkUp,
+    keyWalkDown,
+    keyWalkLeft,
+    keyWalkRight,
+    keyFlashlight,
 };
 }  // namespace SettingsKeys
 

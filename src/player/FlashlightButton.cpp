@@ -1,7 +1,9 @@
 #include "player/FlashlightButton.h"
 
 #include "audio/SoundManager.h"
+#include "core/KeyBindings.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/Time.h"
 #include "player/Player.h"
 
 void FlashlightButton::ClickFlashlightButton() {
@@ -14,6 +16,12 @@ void FlashlightButton::ClickFlashlightButton() {
         player->InactiveFlashlight();
     else
         player->ActiveFlashlight();
+}
+
+void FlashlightButton::Update() {
+    // The flashlight key; not while the game is paused (a menu may be taking keys).
+    if (engine::Time::timeScale() > 0 && KeyBindings::WentDown(BindAction::Flashlight))
+        ClickFlashlightButton();
 }
 
 DH_REGISTER_COMPONENT(FlashlightButton, engine::Component) {

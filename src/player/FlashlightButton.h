@@ -10,4 +10,6 @@ public:
 
     // Bound to a button in scene data.
     void ClickFlashlightButton();
+    // The flashlight key (F unless the player chose another) presses it too.
+    void Update() override;
 };

@@ -1,5 +1,6 @@
 #include "player/TouchPanel.h"
 
+#include "core/KeyBindings.h"
 #include "core/VarList.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
@@ -113,10 +114,14 @@ void TouchPanel::UpdateArrowKeys() {
                                         {Key::Down, {0, -1, 0}, {0.01f, 0, 0}},
                                         {Key::Right, {1, 0, 0}, {0, 0.01f, 0}},
                                         {Key::Left, {-1, 0, 0}, {0, 0.01f, 0}}};
+    // The player's own walking keys (W/A/S/D unless changed) go with the arrows.
+    static constexpr BindAction kBound[4] = {BindAction::WalkUp, BindAction::WalkDown, BindAction::WalkRight,
+                                             BindAction::WalkLeft};
     const float dt = gameObject().world().time().deltaTime;
     bool held = false;
-    for (const auto& k : kKeys) {
-        if (!engine::Input::GetKey(k.key)) continue;
+    for (int i = 0; i < 4; ++i) {
+        const KeyDir& k = kKeys[i];
+        if (!engine::Input::GetKey(k.key) && !KeyBindings::Held(kBound[i])) continue;
         held = true;
         keyArrowTargetDir += (k.dir + k.bias) * (dt * 50.0f);
     }

@@ -9,6 +9,7 @@
 
 #include "audio/SoundManager.h"
 #include "core/DataManager.h"
+#include "core/KeyBindings.h"
 #include "core/SettingsKeys.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -20,6 +21,7 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/ui/Text.h"
+#include "ui/KeyRebindButton.h"
 #include "ui/LocalizationManager.h"
 #include "ui/PopUp.h"
 #include "ui/PopUp_Setting.h"
@@ -257,6 +259,42 @@ TEST_F(Screens, SettingsCloseOnceAndTheRestoreNoticeComesAfterASecond) {
     EXPECT_FALSE(popups().IsNowOpen("Loading"));
     EXPECT_TRUE(popups().IsNowOpen("SimpleNotice"));
     EXPECT_EQ(Label("PopUps/SimpleNotice/Panel/Content"), "Your purchases have been restored.");
+}
+
+TEST_F(Screens, WalkingAndFlashlightKeysAreChosenInTheSettingsAndKept) {
+    Start("Title");
+    world->RunFrames(70);
+    popups().OpenPopUp("Setting");
+    world->RunFrames(20);
+    auto* up = world->FindObject("PopUps/Setting/Panel/Desktop/Key0")->GetComponent<KeyRebindButton>();
+    auto* down = world->FindObject("PopUps/Setting/Panel/Desktop/Key1")->GetComponent<KeyRebindButton>();
+    EXPECT_EQ(Label("PopUps/Setting/Panel/Desktop/Key0/Label"), "W");
+    up->StartRebind();
+    EXPECT_EQ(Label("PopUps/Setting/Panel/Desktop/Key0/Label"), "Press a key…");
+    engine::RunInputScript(*world, "0 key down Escape\n1 key up Escape\n");
+    EXPECT_FALSE(up->waiting());
+    EXPECT_TRUE(Shows("PopUps/Setting")) << "Escape gave up the wait, it did not close the settings";
+    EXPECT_EQ(KeyBindings::Get(BindAction::WalkUp), Key::W);
+
+    up->StartRebind();
+    engine::RunInputScript(*world, "0 key down Enter\n1 key up Enter\n2 key down Q\n3 key up Q\n");
+    EXPECT_EQ(KeyBindings::Get(BindAction::WalkUp), Key::Q) << "Enter is not a key to walk with";
+    EXPECT_EQ(Label("PopUps/Setting/Panel/Desktop/Key0/Label"), "Q");
+    // Taking a key that is in use swaps the two.
+    down->StartRebind();
+    engine::RunInputScript(*world, "0 key down Q\n1 key up Q\n");
+    EXPECT_EQ(KeyBindings::Get(BindAction::WalkDown), Key::Q);
+    EXPECT_EQ(KeyBindings::Get(BindAction::WalkUp), Key::S);
+    EXPECT_EQ(Label("PopUps/Setting/Panel/Desktop/Key0/Label"), "S");
+
+    // Kept across a restart; a damaged stored key reads as its default, logged once.
+    world->settings().SetInt(SettingsKeys::keyFlashlight, static_cast<int>(Key::Escape));
+    engine::LogCapture log;
+    Start("Title");
+    EXPECT_EQ(KeyBindings::Get(BindAction::WalkDown), Key::Q);
+    EXPECT_EQ(KeyBindings::Get(BindAction::Flashlight), Key::F);
+    EXPECT_EQ(KeyBindings::Get(BindAction::Flashlight), Key::F);
+    EXPECT_EQ(log.Count("Stored keyFlashlight", true), 1u);
 }
 
 }  // namespace

@@ -30,23 +30,26 @@ struct KeyBinding {
     SDL_Scancode scancode;
     Key key;
 };
-constexpr std::array<KeyBinding, 16> kKeyboard = {{
-    {SDL_SCANCODE_UP, Key::Up},
-    {SDL_SCANCODE_DOWN, Key::Down},
-    {SDL_SCANCODE_LEFT, Key::Left},
-    {SDL_SCANCODE_RIGHT, Key::Right},
-    {SDL_SCANCODE_ESCAPE, Key::Escape},
-    {SDL_SCANCODE_AC_BACK, Key::Escape},  // the phone's back button
-    {SDL_SCANCODE_RETURN, Key::Enter},
-    {SDL_SCANCODE_KP_ENTER, Key::Enter},
-    {SDL_SCANCODE_SPACE, Key::Space},
-    {SDL_SCANCODE_F11, Key::F11},
-    {SDL_SCANCODE_F3, Key::F3},
-    {SDL_SCANCODE_TAB, Key::Tab},
-    {SDL_SCANCODE_W, Key::W},
-    {SDL_SCANCODE_A, Key::A},
-    {SDL_SCANCODE_S, Key::S},
-    {SDL_SCANCODE_D, Key::D},
+constexpr std::array<KeyBinding, 38> kKeyboard = {{
+    {SDL_SCANCODE_UP, Key::Up},         {SDL_SCANCODE_DOWN, Key::Down},
+    {SDL_SCANCODE_LEFT, Key::Left},     {SDL_SCANCODE_RIGHT, Key::Right},
+    {SDL_SCANCODE_ESCAPE, Key::Escape}, {SDL_SCANCODE_AC_BACK, Key::Escape},  // the phone's back button
+    {SDL_SCANCODE_RETURN, Key::Enter},  {SDL_SCANCODE_KP_ENTER, Key::Enter},
+    {SDL_SCANCODE_SPACE, Key::Space},   {SDL_SCANCODE_F11, Key::F11},
+    {SDL_SCANCODE_F3, Key::F3},         {SDL_SCANCODE_TAB, Key::Tab},
+    {SDL_SCANCODE_W, Key::W},           {SDL_SCANCODE_A, Key::A},
+    {SDL_SCANCODE_S, Key::S},           {SDL_SCANCODE_D, Key::D},
+    {SDL_SCANCODE_B, Key::B},           {SDL_SCANCODE_C, Key::C},
+    {SDL_SCANCODE_E, Key::E},           {SDL_SCANCODE_F, Key::F},
+    {SDL_SCANCODE_G, Key::G},           {SDL_SCANCODE_H, Key::H},
+    {SDL_SCANCODE_I, Key::I},           {SDL_SCANCODE_J, Key::J},
+    {SDL_SCANCODE_K, Key::K},           {SDL_SCANCODE_L, Key::L},
+    {SDL_SCANCODE_M, Key::M},           {SDL_SCANCODE_N, Key::N},
+    {SDL_SCANCODE_O, Key::O},           {SDL_SCANCODE_P, Key::P},
+    {SDL_SCANCODE_Q, Key::Q},           {SDL_SCANCODE_R, Key::R},
+    {SDL_SCANCODE_T, Key::T},           {SDL_SCANCODE_U, Key::U},
+    {SDL_SCANCODE_V, Key::V},           {SDL_SCANCODE_X, Key::X},
+    {SDL_SCANCODE_Y, Key::Y},           {SDL_SCANCODE_Z, Key::Z},
 }};
 struct PadBinding {
     SDL_GameControllerButton button;
@@ -63,9 +66,17 @@ constexpr std::array<PadBinding, 8> kPad = {{
     {SDL_CONTROLLER_BUTTON_B, Key::Escape},
     {SDL_CONTROLLER_BUTTON_BACK, Key::Escape},
 }};
-constexpr uint32_t kPadBitBase = static_cast<uint32_t>(kKeyboard.size());
+// A held key remembers which sources hold it, one bit each. The bit only has to tell
+// apart the sources of one key (Return and keypad Enter), so the letter keys, one
+// source each, share a bit.
+constexpr uint32_t kSharedKeyBit = 16;
+constexpr uint32_t KeyboardBit(size_t i) {
+    return 1u << std::min<uint32_t>(static_cast<uint32_t>(i), kSharedKeyBit);
+}
+constexpr uint32_t kPadBitBase = kSharedKeyBit + 1;
 constexpr uint32_t kScriptBit = 1u << 31;
-static_assert(kKeyboard.size() + kPad.size() < 31);
+static_assert(kPadBitBase + kPad.size() < 31);
+static_assert(kKeyboard[kSharedKeyBit - 1].key == Key::D, "the keys with their own source bits come first");
 static_assert(kPad.size() == static_cast<size_t>(PadButton::Count));
 
 struct ScriptItem {
@@ -319,7 +330,7 @@ private:
                 if (e.key.repeat) break;
                 for (size_t i = 0; i < kKeyboard.size(); ++i)
                     if (kKeyboard[i].scancode == e.key.keysym.scancode)
-                        SetHeld(kKeyboard[i].key, 1u << i, e.type == SDL_KEYDOWN);
+                        SetHeld(kKeyboard[i].key, KeyboardBit(i), e.type == SDL_KEYDOWN);
                 break;
             }
             case SDL_MOUSEBUTTONDOWN:

@@ -21,10 +21,32 @@ enum class Key : uint32_t {
     F11,
     F3,  // debug views
     Tab,
-    W,  // letter keys for test and debug controllers
+    W,  // letter keys: walking (rebindable) and test controllers
     A,
     S,
     D,
+    B,
+    C,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    T,
+    U,
+    V,
+    X,
+    Y,
+    Z,
     Count
 };
 

@@ -14,7 +14,9 @@ namespace engine {
 namespace {
 
 constexpr std::array<const char*, static_cast<size_t>(Key::Count)> kKeyNames = {
-    "Up", "Down", "Left", "Right", "Escape", "Enter", "Space", "F11", "F3", "Tab", "W", "A", "S", "D"};
+    "Up", "Down", "Left", "Right", "Escape", "Enter", "Space", "F11", "F3", "Tab", "W", "A",
+    "S",  "D",    "B",    "C",     "E",      "F",     "G",     "H",   "I",  "J",   "K", "L",
+    "M",  "N",    "O",    "P",     "Q",      "R",     "T",     "U",   "V",  "X",   "Y", "Z"};
 constexpr std::array<const char*, static_cast<size_t>(PadButton::Count)> kButtonNames = {
     "DPadUp", "DPadDown", "DPadLeft", "DPadRight", "A", "Start", "B", "Back"};
 // A pointer id past this is a typo, not a tenth finger.

@@ -144,7 +144,7 @@ TEST(InputScriptParse, BadLinesNameTheLineAndWhatIsWrong) {
     } cases[] = {
         {"0 key down Upp",
          "s.txt:1: unknown key 'Upp' (keys: Up, Down, Left, Right, Escape, Enter, Space, "
-         "F11, F3, Tab, W, A, S, D)"},
+         "F11, F3, Tab, W, A, S, D, B, C, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, T, U, V, X, Y, Z)"},
         {"# walk\n5 key down Up\n3 key up Up",
          "s.txt:3: frame 3 comes after frame 5 (frames must not go back "
          "within a section)"},

@@ -1,0 +1,136 @@
+// The screens: parsing the localisation sheet, switching the language of an open
+// title screen with the settings popup (relabelling every label into another script),
+// and a frame of that screen against one full-screen blit, as BM_RenderFrame measures.
+// All offscreen with the OpenGL renderer at 1280x720, waiting for the GPU.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "BlitBaseline.h"
+#include "platform/core/JsonRecords.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/World.h"
+#include "platform/render/RenderSystem.h"
+#include "ui/LocalizationManager.h"
+#include "ui/PopUp.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kW = 1280, kH = 720;
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_LoadLocalization(benchmark::State& state) {
+    World world(EngineConfig{});
+    std::string text, error;
+    const std::string path = LocalizationManager::SheetPath("");
+    if (!ReadTextFile(path, text, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    world.BeginConstruction();
+    auto* m = world.CreateObject("Localization")->AddComponent<LocalizationManager>();
+    for (auto _ : state) {
+        m->LoadSheetText(text, path);
+        benchmark::DoNotOptimize(m->words.data());
+    }
+    world.EndConstruction();
+    state.counters["words"] = static_cast<double>(m->words.size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LoadLocalization)->Unit(benchmark::kMicrosecond);
+
+// The title with the settings popup open, its fades done.
+std::unique_ptr<World> TitleWithSettings() {
+    EngineConfig config = OffscreenConfig(kW, kH);
+    config.dataDir.clear();  // settings in memory
+    config.language = "en";
+    auto world = std::make_unique<World>(config);
+    world->CreateRegisteredSystems();
+    world->scenes().LoadSceneNow("Title");
+    world->RunFrames(70);
+    if (auto* p = PopUpController::Instance()) p->OpenPopUp("Setting");
+    world->RunFrames(30);
+    return world;
+}
+
+double TimedFrame(World& world, Renderer& r) {
+    auto start = Clock::now();
+    world.Frame();
+    r.Finish();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void BM_SwitchLanguage(benchmark::State& state) {
+    // Each iteration is a fresh screen switched to a script it has not drawn yet; the
+    // very first one also opens that script's font faces (all caches cold).
+    const LanguageType targets[] = {LanguageType::jp, LanguageType::tw, LanguageType::cn, LanguageType::ko};
+    std::vector<double> switches;
+    double first = -1;
+    int n = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = TitleWithSettings();
+        Renderer* r = GetRenderSystem() ? GetRenderSystem()->renderer() : nullptr;
+        if (!r) {
+            state.SkipWithError("no offscreen OpenGL output");
+            return;
+        }
+        std::vector<double> plain;
+        for (int i = 0; i < 5; ++i) plain.push_back(TimedFrame(*world, *r));
+        const double base = Median(plain);
+        state.ResumeTiming();
+        auto start = Clock::now();
+        LocalizationManager::Instance()->ApplyLanguage(targets[n++ % 4]);
+        world->Frame();
+        r->Finish();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.PauseTiming();
+        // What the switch adds to the frame it happens in.
+        const double cost = std::max(0.0, seconds - base);
+        if (first < 0) first = cost;
+        switches.push_back(cost);
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["first_switch_ms"] = first * 1e3;
+    state.counters["switch_ms"] = Median(switches) * 1e3;
+}
+BENCHMARK(BM_SwitchLanguage)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+void BM_TitleFrame(benchmark::State& state) {
+    auto world = TitleWithSettings();
+    Renderer* r = GetRenderSystem() ? GetRenderSystem()->renderer() : nullptr;
+    if (!r) {
+        state.SkipWithError("no offscreen OpenGL output");
+        return;
+    }
+    for (int i = 0; i < 5; ++i) world->Frame();
+    r->Finish();
+    auto full = bench::MakeOpaque(*r, kW, kH);
+    std::vector<double> frames, blits;
+    for (auto _ : state) {
+        const double seconds = TimedFrame(*world, *r);
+        state.SetIterationTime(seconds);
+        frames.push_back(seconds);
+        if (frames.size() % 4 == 1) blits.push_back(bench::MeasureBlit(*r, *full, kW, kH, 3));
+    }
+    const double frame = Median(frames), blit = Median(blits);
+    state.counters["frame_ms"] = frame * 1e3;
+    state.counters["blit_ms"] = blit * 1e3;
+    state.counters["frame_in_blits"] = frame / blit;
+}
+BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+}  // namespace
