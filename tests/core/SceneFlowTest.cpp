@@ -74,6 +74,9 @@ TEST_F(SceneFlowTest, ABackgroundLoadSwitchesLoadSecAfterTheNextSceneIsReady) {
     // does not depend on how fast the worker was.
     engine::EngineConfig config;
     config.backgroundWork = engine::BackgroundMode::Stepped;
+    // The fixture's world goes first: a world restores the one made before it when it
+    // ends, so the two must end in the reverse order of their making.
+    world.reset();
     world = std::make_unique<engine::World>(config);
     std::string next = Scene("Next");
     world->scenes().LoadSceneNow(
