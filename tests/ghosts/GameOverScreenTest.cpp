@@ -127,13 +127,13 @@ TEST(GameOverScreen, EachGhostsSceneSoundsOnItsBeatsAndEndsInTheEndPanel) {
     }
 }
 
-TEST(GameOverScreen, TheEndPanelsButtonsAnswerEnterEscapeTheGamepadAndThePointer) {
+TEST(GameOverScreen, TheEndPanelsButtonsAnswerTheKeyboardTheGamepadAndThePointer) {
     struct Case {
         const char* how;
         bool revives;
     };
-    const Case cases[] = {
-        {"Enter", true}, {"pad A", true}, {"click revive", true}, {"Escape", false}, {"click retry", false}};
+    const Case cases[] = {{"Enter", true},          {"pad A", true},  {"click revive", true},
+                          {"Tab Tab Enter", false}, {"Escape", true}, {"click retry", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         ScreenRun run(true);  // free revives on a phone: no video in the way
@@ -155,7 +155,17 @@ TEST(GameOverScreen, TheEndPanelsButtonsAnswerEnterEscapeTheGamepadAndThePointer
         LogCapture log;
         const std::string how = c.how;
         if (how == "Enter") run.Press(Key::Enter);
-        if (how == "Escape") run.Press(Key::Escape);
+        if (how == "Tab Tab Enter") {
+            run.Press(Key::Tab);  // shows the focus on revive
+            run.Press(Key::Tab);  // moves it to retry
+            run.Press(Key::Enter);
+        }
+        if (how == "Escape") {
+            // The back key is the game's (the quit question); it presses neither button.
+            run.Press(Key::Escape);
+            EXPECT_TRUE(run.controller->isGameOver);
+            run.Press(Key::Enter);
+        }
         if (how == "pad A") {
             Input::ScriptPadButton(PadButton::A, true);
             run.world.Frame();
