@@ -12,9 +12,13 @@
 //
 // Nothing is unregistered on destruction: the weak reference reads none once the
 // registered component is destroyed, so the next component of the type registers.
+// A scene that carries its own copy of the managers (so it can also start on its own)
+// keeps working when it follows another: its copy steps aside, and the calls its scene
+// data binds to the copy go to the live instance.
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
+#include "platform/core/Reflection.h"
 #include "platform/core/World.h"
 
 template <class T>
@@ -28,6 +32,10 @@ protected:
     // this component has then been destroyed (the component alone, not its object)
     // and must do no further creation work.
     bool AwakeSingletone() {
+        // Scene data that calls this type's copy in a later scene reaches the live one.
+        const_cast<engine::TypeInfo&>(GetType()).liveInstance = [] {
+            return static_cast<engine::Component*>(instance_.Get());
+        };
         if (T* live = instance_.Get(); live && live != this) {
             gameObject().world().Destroy(this);
             return false;

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "core/Singletone.h"
+#include "platform/core/Log.h"
+#include "platform/core/Reflection.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 
 namespace {
@@ -60,6 +63,42 @@ TEST_F(SingletoneTest, AnInstanceOfAnEndedWorldDoesNotLeakIntoTheNext) {
         EXPECT_NE(Manager::Instance(), nullptr);
     }
     EXPECT_EQ(Manager::Instance(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A manager with an operation scene data can call.
+class Announcer : public Singletone<Announcer> {
+public:
+    int said = 0;
+    void Say() { ++said; }
+};
+DH_REGISTER_COMPONENT(Announcer, Singletone<Announcer>) {
+    t.Op<&Announcer::Say>("Say");
+}
+
+// The second scene carries its own copy of the manager so it can also start on its
+// own; reached from the first, its copy steps aside and its calls reach the first.
+TEST(SingletoneScenes, CallsBoundToACopyThatSteppedAsideReachTheLiveInstance) {
+    engine::World world;
+    const char* scene = R"({"objects": [
+        {"name": "Managers", "components": [{"type": "Announcer"}]},
+        {"name": "Caller", "components": [{"type": "StartCalls",
+            "onStart": [{"target": "Managers", "component": "Announcer", "op": "Say"}]}]}]})";
+    engine::BuildScene(world, *engine::SceneData::FromText(scene, "first.json"));
+    world.Frame();
+    Announcer* live = Announcer::Instance();
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->said, 1);
+
+    engine::LogCapture log;
+    engine::BuildScene(world, *engine::SceneData::FromText(scene, "second.json"));
+    world.Frame();
+    EXPECT_EQ(Announcer::Instance(), live);
+    EXPECT_EQ(live->said, 2) << "the second scene's call reached the live manager";
+    EXPECT_FALSE(log.Contains("target is gone"));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ void CallbackListBase::InvokePersistent(const CallArg* dynamic) const {
     for (const PersistentCall& call : calls) {
         Object* target = call.target.Get();
         if (!call.op) continue;
+        if (!target && call.targetType && call.targetType->liveInstance)
+            target = call.targetType->liveInstance();
         if (!target) {
             // Its piece was destroyed under it: a note, not a failure.
             Log::Warning(call.description + ": the target is gone; call skipped");

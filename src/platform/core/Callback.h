@@ -16,6 +16,7 @@ namespace engine {
 
 class GameObject;
 struct OpInfo;
+struct TypeInfo;
 
 enum class CallArgKind : uint32_t { None, Bool, Int, Float, String, Object };
 
@@ -29,7 +30,8 @@ struct CallArg {
 };
 
 struct PersistentCall {
-    Ref<Object> target;  // a component, or the GameObject for its own operations
+    Ref<Object> target;                    // a component, or the GameObject for its own operations
+    const TypeInfo* targetType = nullptr;  // the component's type (null for a GameObject)
     const OpInfo* op = nullptr;
     CallArg arg;
     bool dynamicArg = false;  // pass the list's own argument instead of `arg`
@@ -44,7 +46,9 @@ public:
     size_t listenerCount() const;
 
 protected:
-    // Calls every persistent call; a target that is gone is passed over with a log line.
+    // Calls every persistent call. A target that is gone is passed over with a log
+    // line, unless its type has one live instance (a manager whose copy in this scene
+    // stepped aside for the one that came before): the call then goes to that one.
     void InvokePersistent(const CallArg* dynamic) const;
     std::vector<PersistentCall> persistent_;
     size_t runtimeCount_ = 0;

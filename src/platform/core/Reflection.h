@@ -83,6 +83,9 @@ struct TypeInfo {
     // Which pointer hooks the type overrides, bit i for PointerHook i (all set for
     // types that are not registered).
     uint32_t pointerHooks = ~0u;
+    // Types with one live instance (managers): where a call bound to a copy that has
+    // stepped aside goes instead. Null for every other type.
+    Component* (*liveInstance)() = nullptr;
 
     const TypeInfo* Base() const;
     // Own field or a base's.

@@ -579,6 +579,7 @@ public:
                          ? CallArg{info->arg}
                          : ReadArg(ctx, objPath, Label{&where, "arg"}, info->arg, Find(call, "arg"));
             pc.target = tobj;
+            pc.targetType = tobj == target ? nullptr : type;
             pc.op = info;
             pc.description = std::string(Str(*t)) + "." + compName + "." + opName;
             list->persistentCalls().push_back(std::move(pc));
