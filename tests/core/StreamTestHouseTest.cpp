@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/Map.h"
 #include "core/MapController.h"
+#include "core/StreamTestWalk.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
@@ -46,13 +45,6 @@ public:
     }
 };
 
-std::string WalkScript() {
-    std::ifstream in(AssetPath("scripts/StreamTestWalk.txt"));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 TEST(StreamTestHouse, WalkingThroughCreatesEachPieceAheadAndDestroysTheOnesBehind) {
@@ -60,7 +52,7 @@ TEST(StreamTestHouse, WalkingThroughCreatesEachPieceAheadAndDestroysTheOnesBehin
     world.CreateRegisteredSystems();
     world.scenes().LoadSceneNow("StreamTest");
     auto* history = world.CreateObject("History")->AddComponent<PieceHistory>();
-    const std::string script = WalkScript();
+    const std::string script = streamtest::WalkScript();
     ASSERT_FALSE(script.empty());
     RunInputScript(world, script);
 

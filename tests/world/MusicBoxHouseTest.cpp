@@ -4,11 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/StreamTestWalk.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
@@ -48,13 +47,6 @@ public:
     }
 };
 
-std::string WalkScript() {
-    std::ifstream in(AssetPath("scripts/StreamTestWalk.txt"));
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 TEST(MusicBoxHouse, TheMelodyLeadsTheChildThroughTheThreePiecesBoxByBox) {
@@ -64,7 +56,7 @@ TEST(MusicBoxHouse, TheMelodyLeadsTheChildThroughTheThreePiecesBoxByBox) {
     world.CreateRegisteredSystems();
     world.scenes().LoadSceneNow("StreamTest");
     auto* watch = world.CreateObject("Watch")->AddComponent<MelodyWatch>();
-    RunInputScript(world, WalkScript());
+    RunInputScript(world, streamtest::WalkScript());
 
     // The house always leads right: the melody was ahead of the child all the way.
     EXPECT_GT(watch->ahead, 300);
