@@ -20,6 +20,7 @@
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Text.h"
 #include "ui/KeyRebindButton.h"
 #include "ui/LocalizationManager.h"
@@ -244,7 +245,12 @@ TEST_F(Screens, SettingsCloseOnceAndTheRestoreNoticeComesAfterASecond) {
     Start("Title");
     world->RunFrames(70);
     popups().OpenPopUp("Setting");
+    world->RunFrames(30);
+    auto* titleCanvas = world->FindObject("Canvas")->GetComponent<engine::Canvas>();
+    EXPECT_FALSE(titleCanvas->enabled()) << "the settings page covers the title: it is not drawn";
     setting().ClosePopUp();
+    world->Frame();
+    EXPECT_TRUE(titleCanvas->enabled()) << "back as soon as the page fades";
     engine::Time::SetTimeScale(0.5f);  // something else changed it meanwhile
     setting().ClosePopUp();
     EXPECT_EQ(engine::Time::timeScale(), 0.5f) << "the second close does nothing";
