@@ -32,9 +32,8 @@ void BM_LogEvent(benchmark::State& state) {
         world.Frame();
         for (auto _ : state) log->SendAnalyticsEvent(AnalyticsEventType::create_map);
         state.SetItemsProcessed(state.iterations());
-        state.PauseTiming();
+        // After the timed loop: the writer catches up before the world goes.
         engine::services::LocalEvents().Flush();
-        state.ResumeTiming();
     }
     std::filesystem::remove_all(dir);
 }
