@@ -4,10 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "core/DataManager.h"
 #include "core/SettingsKeys.h"
+#include "ghosts/GameOverUIController.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/SceneManager.h"
@@ -63,11 +65,11 @@ protected:
         auto* o = world->FindObject("PermissionManager/Permission/Base/Popup/Paper/Title");
         return o && o->activeInHierarchy() ? o->GetComponent<engine::Text>()->text : "";
     }
-    std::vector<nlohmann::json> LocalEvents() {
+    std::vector<nlohmann::ordered_json> LocalEvents() {
         engine::services::LocalEvents().Flush();
-        std::vector<nlohmann::json> out;
+        std::vector<nlohmann::ordered_json> out;
         std::ifstream in(dir / "analytics.jsonl");
-        for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+        for (std::string line; std::getline(in, line);) out.push_back(nlohmann::ordered_json::parse(line));
         return out;
     }
     std::unique_ptr<engine::World> world;
@@ -161,4 +163,102 @@ TEST_F(ServicesPlay, BuyingNoAdsHidesTheButtonRemovesTheBannerAndRevivesAtOnce) 
     EXPECT_EQ(log.Count("OnRewardedVideoReceivedRewardEvent"), 1u);
     world->Frame();
     EXPECT_FALSE(world->FindObject("SimulatedRewardedVideo"));
+}
+
+TEST_F(ServicesPlay,
+       APaidReviveShowsTheVideoWatchedItRevivesClosedEarlyItDoesNotAndRetryShowsAnInterstitial) {
+    engine::EngineConfig c;
+    c.headless = true;
+    c.dataDir = dir.string();
+    c.mobile = true;
+    world = std::make_unique<engine::World>(c);
+    world->CreateRegisteredSystems();
+    world->scenes().LoadSceneNow("GhostRoom_Mom");
+    world->RunFrames(90);  // the ad network starts and loads a video and an interstitial
+    auto* screen = GameOverUIController::Instance();
+    ASSERT_TRUE(screen);
+    auto caughtAndRevive = [&] {
+        screen->ActiveGameOverPanel(GhostType::MOM);
+        world->RunFrames(2);
+        screen->ClickLoadSavePoint();
+        world->RunFrames(2);
+    };
+    // The free revives need no video.
+    for (int i = 0; i < screen->freeReviveCount; ++i) {
+        caughtAndRevive();
+        EXPECT_FALSE(screen->isGameOver);
+        EXPECT_FALSE(world->FindObject("SimulatedRewardedVideo"));
+        world->RunFrames(30);
+    }
+
+    // Past them: the video. Closed early, the child stays caught.
+    caughtAndRevive();
+    ASSERT_TRUE(world->FindObject("SimulatedRewardedVideo"));
+    world->RunFrames(60);
+    engine::RunInputScript(*world, "0 pointer press 1227 53\n2 pointer release 1227 53\n", 2);
+    EXPECT_FALSE(world->FindObject("SimulatedRewardedVideo"));
+    EXPECT_TRUE(screen->isGameOver);
+
+    // The next video is loaded; watched to the end, it revives.
+    world->RunFrames(70);
+    screen->ClickLoadSavePoint();
+    world->RunFrames(2);
+    ASSERT_TRUE(world->FindObject("SimulatedRewardedVideo"));
+    world->RunFrames(5 * 60 + 10);
+    EXPECT_FALSE(screen->isGameOver);
+    engine::RunInputScript(*world, "0 pointer press 1227 53\n2 pointer release 1227 53\n", 2);
+    EXPECT_FALSE(world->FindObject("SimulatedRewardedVideo"));
+
+    // A retry shows the interstitial that was loaded.
+    screen->ActiveGameOverPanel(GhostType::MOM);
+    world->RunFrames(2);
+    screen->ClickRetry();
+    world->Frame();
+    EXPECT_TRUE(world->FindObject("SimulatedInterstitial"));
+
+    // What a phone would have sent, from the local file.
+    const std::vector<std::string> basic = {"uid",   "is_new_user",   "is_no_ads", "gameCount",
+                                            "retry", "allRetryCount", "createdMap"};
+    std::map<std::string, int> sent;
+    for (auto& line : LocalEvents()) {
+        if (!line.contains("event")) continue;
+        const std::string name = line["event"];
+        ++sent[line["service"].get<std::string>() + ":" + name];
+        if (line["service"] != "analytics") continue;
+        std::vector<std::string> keys;
+        for (auto& [k, v] : line["params"].items()) keys.push_back(k);
+        SCOPED_TRACE(name);
+        ASSERT_GE(keys.size(), basic.size());
+        EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + 7), basic);
+        if (name == "game_over") {
+            EXPECT_EQ(keys.size(), 8u);
+            EXPECT_EQ(line["params"]["ghost_type"], "MOM");
+        } else {
+            EXPECT_EQ(keys.size(), 7u);
+        }
+    }
+    EXPECT_EQ(sent["analytics:game_over"],
+              screen->freeReviveCount + 2);  // free ones, the paid one, the retry
+    EXPECT_EQ(sent["analytics:click_retry_ads"], 1);
+    EXPECT_EQ(sent["analytics:click_retry_start"], 1);
+    EXPECT_EQ(sent["attribution:af_reward_ad_show"], 2);
+    EXPECT_EQ(sent["attribution:af_reward_ad_complete"], 1);
+}
+
+TEST_F(ServicesPlay, TheDesktopWritesTheMapPiecesItCreatesToTheLocalFile) {
+    engine::EngineConfig c;
+    c.headless = true;
+    c.dataDir = dir.string();
+    world = std::make_unique<engine::World>(c);
+    world->CreateRegisteredSystems();
+    world->scenes().LoadSceneNow("StreamTest");
+    world->RunFrames(3);
+    int maps = 0;
+    for (auto& line : LocalEvents()) {
+        if (line.value("event", "") != "create_map") continue;
+        ++maps;
+        EXPECT_EQ(line["params"].size(), 7u);
+        EXPECT_TRUE(line["params"].contains("createdMap"));
+    }
+    EXPECT_GE(maps, 1);
 }
