@@ -133,6 +133,17 @@ TEST(AnalyticsCoreManager, TheStartUpCompletesOnAWorkerAndHandsBackOnTheMainThre
     EXPECT_TRUE(onMain);
     w.Frame();
     EXPECT_EQ(ran.size(), 3u);  // each ran once
+
+    // A worker that finishes while frames run (no join in between): the queue is shared.
+    w.fakes.analytics->completeOnWorker = true;
+    bool done = false;
+    core->Init([&] { done = true; }, {});
+    for (int i = 0; i < 100000 && !done; ++i) {
+        core->AddCallBack([] {});
+        w.Frame();
+    }
+    EXPECT_TRUE(done);
+    w.fakes.analytics->JoinWorker();
 }
 
 TEST(AnalyticsCoreManager, AFailedCheckIsLoggedAndOnlyClearsUseable) {
