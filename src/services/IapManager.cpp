@@ -17,6 +17,7 @@ namespace svc = engine::services;
 
 svc::IStoreController* IapManager::m_StoreController = nullptr;
 svc::IExtensionProvider* IapManager::m_StoreExtensionProvider = nullptr;
+uint64_t IapManager::storeGeneration = 0;
 
 namespace {
 // "F0" in en-US: the nearest whole number, no separators.
@@ -46,6 +47,11 @@ void IapManager::Awake() {
 }
 
 void IapManager::Start() {
+    if (storeGeneration != svc::Generation()) {
+        // A controller from services that no longer exist is not ours to use.
+        m_StoreController = nullptr;
+        m_StoreExtensionProvider = nullptr;
+    }
     if (!engine::Device::IsMobile()) return;
     for (const auto& p : productList) productDic.try_emplace(p.productType, p);
     if (!m_StoreController) InitializePurchasing();
@@ -92,6 +98,7 @@ void IapManager::OnInitialized(svc::IStoreController* controller, svc::IExtensio
     }
     m_StoreController = controller;
     m_StoreExtensionProvider = extensions;
+    storeGeneration = svc::Generation();
     m_TransactionHistoryExtensions = extensions ? extensions->TransactionHistory() : nullptr;
 }
 

@@ -70,6 +70,8 @@ public:
     // The store controller is kept for the whole run, shared by every later scene.
     static engine::services::IStoreController* m_StoreController;
     static engine::services::IExtensionProvider* m_StoreExtensionProvider;
+    // Which services the controller came from (a new World brings new ones).
+    static uint64_t storeGeneration;
 
 protected:
     void Awake() override;

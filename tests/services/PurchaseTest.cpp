@@ -59,11 +59,6 @@ struct StoreWorld : ServiceWorld {
         iap->loadingCoverOff.AddListener([this] { ++coverOff; });
         Frame();
     }
-    ~StoreWorld() {
-        // The controller is kept for the run; a new World gets a new store.
-        IapManager::m_StoreController = nullptr;
-        IapManager::m_StoreExtensionProvider = nullptr;
-    }
     svc::Product Purchased(std::string receipt) {
         svc::Product p = fakes.store->products[0];
         p.receipt = std::move(receipt);

@@ -48,8 +48,6 @@ protected:
     // One start of the game on a simulated phone in `region`, at the title.
     void Start(const char* region) {
         world.reset();
-        IapManager::m_StoreController = nullptr;
-        IapManager::m_StoreExtensionProvider = nullptr;
         engine::EngineConfig c;
         c.headless = true;
         c.dataDir = dir.string();

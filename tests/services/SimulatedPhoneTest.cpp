@@ -20,10 +20,6 @@ struct PhoneWorld : ServiceWorld {
         iap = Add<IapManager>();
         Frame();
     }
-    ~PhoneWorld() {
-        IapManager::m_StoreController = nullptr;
-        IapManager::m_StoreExtensionProvider = nullptr;
-    }
     void Seconds(float s) { Frame(static_cast<int>(s * 60.0f + 0.5f)); }
     engine::GameObject* Find(const char* path) { return world->FindObject(path); }
     bool Press(const char* path) {

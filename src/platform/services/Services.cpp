@@ -1,5 +1,6 @@
 #include "platform/services/Services.h"
 
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,8 @@ const FlagRegistrar kRegionFlag{
                 std::isupper(static_cast<unsigned char>(v[1]));
      }}};
 
+std::atomic<uint64_t> gLastGeneration{0};
+
 class ServicesSystem final : public EngineSystem {
 public:
     explicit ServicesSystem(World& world) : world_(world) {}
@@ -55,6 +58,11 @@ public:
         take(set_.locale, set.locale, defaults.locale);
         take(set_.trackingPrompt, set.trackingPrompt, defaults.trackingPrompt);
         made_ = true;
+        generation_ = ++gLastGeneration;
+    }
+    uint64_t generation() {
+        Get();
+        return generation_;
     }
     LocalEventSink& sink() {
         if (!sink_) sink_ = std::make_shared<LocalEventSink>(LocalEventFilePath(world_.config()));
@@ -86,6 +94,7 @@ private:
     void Make() {
         set_ = MakeDefaults();
         made_ = true;
+        generation_ = ++gLastGeneration;
     }
     void Reset() {
         // Services may call back into each other while they stop: drop them in a fixed order.
@@ -102,6 +111,7 @@ private:
     ServiceSet set_;
     std::shared_ptr<LocalEventSink> sink_;
     bool made_ = false;
+    uint64_t generation_ = 0;
 };
 
 ServicesSystem& SystemOf(World& world) {
@@ -145,6 +155,10 @@ ITrackingPrompt& TrackingPrompt() {
 
 void Install(World& world, ServiceSet set) {
     SystemOf(world).Install(std::move(set));
+}
+
+uint64_t Generation() {
+    return SystemOf(World::Current()).generation();
 }
 
 LocalEventSink& LocalEvents() {

@@ -7,6 +7,7 @@
 //   - whatever a test installs (fakes).
 // Game code reaches the services only through these interfaces.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,6 +46,9 @@ ITrackingPrompt& TrackingPrompt();
 
 // Replaces the world's services; members left empty get the configuration's own.
 void Install(World& world, ServiceSet set);
+// Changes whenever a set of services is made or installed (in any World), so state kept
+// across scenes can tell that the services it knew are gone.
+uint64_t Generation();
 
 // The published application's service configuration (assets/project/services.json).
 struct ServiceConfig {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,9 @@ public:
     bool IsAvailable() const override { return true; }
     void Initialize(IStoreListener* listener, const std::vector<ProductDefinition>& products) override {
         listener_ = listener;
+        // The key pair takes a moment: made on a worker while the store connects.
+        if (!keys_.publicPem.size() && !pendingKeys_.valid())
+            pendingKeys_ = std::async(std::launch::async, [] { return GenerateRsaKeyPair(2048); });
         products_.clear();
         for (const auto& d : products) {
             Product p;
@@ -374,7 +378,8 @@ public:
 private:
     // The store's own key pair, made once: the simulated store signs, the game checks.
     const RsaKeyPair& Keys() const {
-        if (keys_.publicPem.empty()) keys_ = GenerateRsaKeyPair(2048);
+        if (keys_.publicPem.empty())
+            keys_ = pendingKeys_.valid() ? pendingKeys_.get() : GenerateRsaKeyPair(2048);
         return keys_;
     }
     void OpenSheet(const std::string& productId) {
@@ -438,6 +443,7 @@ private:
     IStoreListener* listener_ = nullptr;
     std::vector<Product> products_;
     mutable RsaKeyPair keys_;
+    mutable std::future<RsaKeyPair> pendingKeys_;
     Timers timers_;
     Ref<GameObject> sheet_;
     std::string lastCode_ = "None";
