@@ -21,7 +21,8 @@ void NoAdsButton::Start() {
         listening_ = true;
     }
     auto* data = DataManager::Instance();
-    const bool owned = data && data->isPurchasNoAds;
+    // Off phones the product is always owned, whether or not the store has started yet.
+    const bool owned = !engine::Device::IsMobile() || (data && data->isPurchasNoAds);
     gameObject().SetActive(!owned);
     if (!owned) StartSequence(Wiggle());
 }
