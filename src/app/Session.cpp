@@ -12,7 +12,9 @@
 #include <sstream>
 #include <thread>
 
+#include "app/LiveCounts.h"
 #include "app/StateDigest.h"
+#include "autopilot/Autopilot.h"
 #include "platform/core/Flags.h"
 #include "platform/core/World.h"
 
@@ -181,6 +183,12 @@ int Session::Run(engine::World& world, const std::string& firstScene) {
     std::optional<engine::InputScriptPlayer> player;
     if (script_) player.emplace(world, std::move(*script_));
     const bool untilScriptEnds = headless_ && player && !framesGiven;
+    std::unique_ptr<Autopilot> pilot;
+    if (autopilot) {
+        Autopilot::Options options;
+        options.pieceSeconds = autopilotPieceSeconds;
+        pilot = std::make_unique<Autopilot>(world, options);
+    }
     int settleFrames = 1;  // after the script, so its last events show
 
     using Clock = std::chrono::steady_clock;
@@ -193,6 +201,8 @@ int Session::Run(engine::World& world, const std::string& firstScene) {
         if (replayer) {
             if (replayer->done()) break;
             dt = replayer->BeforeFrame();
+        } else if (pilot && (headless_ || framesGiven)) {
+            if (pilot->done() || (framesGiven && run >= frames)) break;
         } else if (untilScriptEnds) {
             if (player->done() && settleFrames-- <= 0) break;
             if (run >= kScriptFrameLimit)
@@ -204,6 +214,7 @@ int Session::Run(engine::World& world, const std::string& firstScene) {
         if (!headless_ && !replayer) dt = std::chrono::duration<double>(now - last).count();
         last = now;
         if (player) player->BeforeFrame();
+        if (pilot) pilot->BeforeFrame();
         world.Frame(dt);
         ++run;
         if (recorder) recorder->AfterFrame();
@@ -225,6 +236,11 @@ int Session::Run(engine::World& world, const std::string& firstScene) {
     int code = 0;
     if (recorder && !recorder->Finish(line)) code = Fail(recorder->writer().error(), 1);
     if (digest || replayer) std::printf("%s\n", line.c_str());
+    if (autopilot) {
+        std::printf("%s\n", pilot->Summary().c_str());
+        if (!pilot->finished() && code == 0) code = 1;
+    }
+    if (stats) std::printf("stats: %s\n", ToString(CountLive(world)).c_str());
     if (replayer && line != replay_->digest) {
         code = Fail(
             replayPath_ + ": the replay ended differently from the recording (" + replay_->digest + ")", 1);

@@ -43,6 +43,12 @@ public:
     std::string inputScriptPath;
     std::string recordPath;
     bool digest = false;
+    // --autopilot: the game plays itself (src/autopilot/); headless the run lasts until
+    // it reaches the end (exit 0) or gets stuck (exit 1).
+    bool autopilot = false;
+    float autopilotPieceSeconds = 180.0f;
+    // --stats: the live counts (objects, sequences, tweens, audio sources, textures) at the end.
+    bool stats = false;
     bool replaying() const { return replay_ != nullptr; }
 
     // Before the world exists: reads the script, sets how background work and frame

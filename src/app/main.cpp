@@ -81,6 +81,15 @@ const std::vector<engine::FlagInfo>& AppFlags() {
          "to a temporary folder unless --data-dir is given",
          NonEmpty("a recording file")},
         {"--digest", "", "print a one-line digest of where the run ended", {}},
+        {"--autopilot",
+         "",
+         "the game plays itself (docs/autopilot.md); headless, the run ends at the end (exit 0) or where it "
+         "got stuck (exit 1) and prints game time, revives and frames",
+         {}},
+        {"--autopilot-piece-seconds", "S",
+         "game seconds the autopilot may spend on one stretch before it counts as stuck (default 180)",
+         Integer(1, 36000)},
+        {"--stats", "", "print the live object, sequence, tween, audio-source and texture counts at the end", {}},
     };
     return flags;
 }
@@ -199,6 +208,12 @@ int main(int argc, char** argv) {
                 // read by LoadReplay
             } else if (arg == "--digest") {
                 session.digest = true;
+            } else if (arg == "--autopilot") {
+                session.autopilot = true;
+            } else if (arg == "--autopilot-piece-seconds") {
+                session.autopilotPieceSeconds = static_cast<float>(*engine::ParseWholeNumber(value));
+            } else if (arg == "--stats") {
+                session.stats = true;
             } else {
                 config.extra[arg.substr(2)] = flag->valueName.empty() ? "1" : value;
             }

@@ -3,6 +3,7 @@
 // interface, debug views). Screen space: pixels of the output, origin top-left,
 // y down. Implemented on SDL's OpenGL renderer; no SDL type appears here.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,11 +30,19 @@ enum class BlendMode : uint32_t {
 // A GPU texture or render target. Opaque; made by the Renderer.
 class Texture {
 public:
-    virtual ~Texture() = default;
+    Texture() { live_.fetch_add(1, std::memory_order_relaxed); }
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+    virtual ~Texture() { live_.fetch_sub(1, std::memory_order_relaxed); }
+    // Textures alive in the process: a leak shows as a count that keeps growing.
+    static int LiveCount() { return live_.load(std::memory_order_relaxed); }
     virtual int width() const = 0;
     virtual int height() const = 0;
     virtual bool isTarget() const = 0;
     virtual void SetScaleLinear(bool linear) = 0;
+
+private:
+    static inline std::atomic<int> live_{0};
 };
 
 // A vertex for DrawGeometry: screen position, colour (0..1), texture coordinate (0..1).

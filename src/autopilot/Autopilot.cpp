@@ -1,0 +1,509 @@
+#include "autopilot/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/Map.h"
+#include "ghosts/GameOverUIController.h"
+#include "ghosts/Ghost_Baby.h"
+#include "ghosts/Ghost_Dad.h"
+#include "ghosts/Ghost_Grandfather.h"
+#include "ghosts/Ghost_Grandmother.h"
+#include "ghosts/Ghost_Mom.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Transform.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/navigation/NavMesh.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "player/Player.h"
+#include "world/Object_Trigger_MapCreator.h"
+
+using engine::GameObject;
+using engine::Vector3;
+
+namespace duskhouse {
+
+namespace {
+
+// How far the player looks and listens around the child.
+constexpr float kHearing = 14.0f;
+// Closer than this a ghost's rule decides how the child moves.
+constexpr float kMomWatch = 7.0f;
+constexpr float kDadNear = 3.6f;
+constexpr float kBabyNear = 5.5f;
+constexpr float kKeepAway = 2.6f;
+// A song that has been silent this long is not a watching Baby: the child is out of
+// its reach (its watch lasts a few seconds, then it sings again).
+constexpr double kWatchMemory = 6.5;
+// Stop this long before the song ends, so no step falls into the watch.
+constexpr float kSongMargin = 0.45f;
+// A Grandfather at rest longer than this may set off before the child is across.
+constexpr double kSafeRest = 3.0;
+constexpr float kLaneHalfWidth = 1.25f;
+// Mom: the berth to pass her at; how far off the walking direction she counts as ahead.
+// The child faces one of eight ways (45 degrees apart) and the beam is about 50 degrees
+// wide: walking up to 20 degrees off a facing keeps that facing and her in the beam.
+constexpr float kMomBerth = 2.4f;
+constexpr float kMomAhead = 1.4f;  // radians, about 80 degrees
+constexpr float kFacingStep = 0.785398f;
+constexpr float kBeamEdge = 0.349f;  // 20 degrees
+
+float Length2(Vector3 v) {
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
+Vector3 Flat(Vector3 v) {
+    return {v.x, v.y, 0};
+}
+Vector3 Unit(Vector3 v) {
+    const float m = Length2(v);
+    return m > 1e-6f ? Vector3{v.x / m, v.y / m, 0} : Vector3{};
+}
+
+float Wrap(float a) {
+    while (a > 3.14159265f) a -= 6.2831853f;
+    while (a < -3.14159265f) a += 6.2831853f;
+    return a;
+}
+
+// Bends the walking direction round something standing ahead (`to` points at it),
+// passing it at about `berth` on the side it is not.
+Vector3 AroundOf(Vector3 dir, Vector3 to, float berth) {
+    const float along = Vector3::Dot(to, dir);
+    const float lateral = dir.x * to.y - dir.y * to.x;  // > 0: it is to the left
+    if (along < -0.3f || along > 4.0f || std::fabs(lateral) > berth) return dir;
+    const Vector3 right{dir.y, -dir.x, 0};
+    const Vector3 side = lateral > 0 ? right : right * -1.0f;
+    const float push = (berth - std::fabs(lateral)) / berth * 2.0f;
+    return Unit(dir + side * push);
+}
+
+bool OnScreen(Vector3 p) {
+    auto* cam = engine::Camera::main();
+    if (!cam) return true;
+    const auto view = cam->WorldView();
+    constexpr float margin = 0.5f;
+    return p.x >= view.x - margin && p.x <= view.x + view.w + margin && p.y >= view.y - margin &&
+           p.y <= view.y + view.h + margin;
+}
+
+// Shown: some sprite of it is drawn (the body, or the eyes that glow in the dark).
+bool Shown(const GameObject& o) {
+    for (auto* r : o.GetComponentsInChildren<engine::SpriteRenderer>())
+        if (r->enabled() && r->gameObject().activeInHierarchy() && r->color.a > 0.05f) return true;
+    return false;
+}
+
+// A sound is heard when it plays; which sound it is, a player knows by ear.
+const engine::AudioSource* Playing(const GameObject& o, const char* clip) {
+    for (auto* s : o.GetComponentsInChildren<engine::AudioSource>())
+        if (s->isPlaying() && s->clip && s->clip.name() == clip) return s;
+    return nullptr;
+}
+
+}  // namespace
+
+Autopilot::Autopilot(engine::World& world) : Autopilot(world, Options{}) {}
+
+Autopilot::Autopilot(engine::World& world, Options options) : world_(world), options_(options) {
+    startScene_ = world_.activeScene().name;
+}
+
+std::string Autopilot::Summary() const {
+    char line[256];
+    const double t = world_.time().time;
+    if (finished_) {
+        std::snprintf(line, sizeof line, "autopilot: reached the end of %s: game time %.1f s, revives %d, frames %d",
+                      lastScene_.c_str(), t, revives_, frames_);
+    } else {
+        std::snprintf(line, sizeof line, "autopilot: stuck in %s (%s): game time %.1f s, revives %d, frames %d",
+                      stuckPiece_.c_str(), reason_.c_str(), t, revives_, frames_);
+    }
+    return line;
+}
+
+void Autopilot::Stick(const std::string& piece, const std::string& why) {
+    stuck_ = true;
+    stuckPiece_ = piece;
+    reason_ = why;
+    Stand();
+}
+
+void Autopilot::Steer(Vector3 dir) {
+    const Vector3 d = Unit(dir);
+    if (d.x == 0 && d.y == 0) return Stand();
+    engine::Input::ScriptStick({d.x, d.y});
+    moving_ = true;
+}
+
+void Autopilot::Stand() {
+    if (moving_) engine::Input::ScriptStick({0, 0});
+    moving_ = false;
+}
+
+void Autopilot::TapEnter() {
+    if (enterHeld_ > 0) return;
+    engine::Input::ScriptKey(engine::Key::Enter, true);
+    enterHeld_ = 3;
+}
+
+std::string Autopilot::CurrentPiece() const {
+    // The piece under the child: the nearest map piece's root, else the scene.
+    const Map* best = nullptr;
+    float bestD = 1e9f;
+    for (auto* m : world_.FindAll<Map>()) {
+        // A piece's objects lie round its root; the child stands among them.
+        float d = 1e9f;
+        for (auto* t : m->gameObject().GetComponentsInChildren<Object_Trigger_MapCreator>())
+            d = std::min(d, Length2(Flat(t->transform().position() - child_)));
+        d = std::min(d, Length2(Flat(m->transform().position() - child_)));
+        if (d < bestD) bestD = d, best = m;
+    }
+    return best ? best->gameObject().name : world_.activeScene().name;
+}
+
+void Autopilot::BeforeFrame() {
+    if (done()) return;
+    ++frames_;
+    if (enterHeld_ > 0 && --enterHeld_ == 0) engine::Input::ScriptKey(engine::Key::Enter, false);
+    const std::string scene = world_.activeScene().name;
+    if (scene != lastScene_) {
+        // The ending goes back to the title: the house is done.
+        if (playedInGame_ && scene == "Title") {
+            finished_ = true;
+            Stand();
+            return;
+        }
+        if (scene == "InGame" || scene == "InGame_FinalMap") playedInGame_ = true;
+        lastScene_ = scene;
+        stretchStart_ = world_.time().time;
+        hadTriggers_ = false;
+        triggerCount_ = -1;
+        farGoal_.reset();
+        memory_.clear();
+        Stand();
+    }
+    if (HandleScreens()) return;
+    Look();
+    Decide();
+}
+
+bool Autopilot::HandleScreens() {
+    const std::string& scene = lastScene_;
+    if (scene == "Logo" || scene == "Title" || scene == "StartShow") {
+        // The logo plays on, the title waits for its start button (Enter presses the
+        // focused one), the intro runs to its end.
+        if (++screenWait_ % 90 == 0 && scene == "Title") TapEnter();
+        return true;
+    }
+    auto* screen = GameOverUIController::Instance();
+    if (screen && screen->isGameOver) {
+        Stand();
+        if (!gameOverShown_) {
+            gameOverShown_ = true;
+            screenWait_ = 0;
+        }
+        // The end panel fades in with its buttons; revive is the default one.
+        GameObject* revive = screen->reviveButton.Get();
+        if (revive && revive->activeInHierarchy()) {
+            if (revives_ >= options_.maxRevives) {
+                Stick(CurrentPiece(), "caught " + std::to_string(revives_) + " times");
+                return true;
+            }
+            if (++screenWait_ % 60 == 20) TapEnter();
+        } else if (++screenWait_ > 60 * 20) {
+            Stick(CurrentPiece(), "caught, and no revive button came");
+        }
+        return true;
+    }
+    if (gameOverShown_) {
+        gameOverShown_ = false;
+        ++revives_;
+        memory_.clear();
+        stretchStart_ = world_.time().time;
+    }
+    return false;
+}
+
+Autopilot::Memory& Autopilot::Remember(const Seen& s) {
+    for (auto& m : memory_)
+        if (m.object == s.object) return m;
+    memory_.push_back({});
+    memory_.back().object = s.object;
+    return memory_.back();
+}
+
+void Autopilot::Look() {
+    seen_.clear();
+    auto* player = Player::Instance();
+    if (!player) return;
+    child_ = Flat(player->transform().position());
+    auto look = [&](Kind kind, const GameObject& body, const GameObject& whole) {
+        const Vector3 p = Flat(body.transform().position());
+        if (Length2(p - child_) > kHearing || !OnScreen(p) || !Shown(body)) return;
+        Seen s{kind, p, &whole};
+        if (auto* song = Playing(whole, "BabySong")) {
+            s.songPlaying = true;
+            s.songLeft = (song->clip ? song->clip->length() : 0) - song->time();
+        }
+        s.runSound = Playing(whole, "GhostRun") != nullptr;
+        s.idleSound = Playing(whole, "GhostIdle") != nullptr;
+        seen_.push_back(s);
+    };
+    for (auto* g : world_.FindAll<Ghost_Mom>()) look(Kind::Mom, g->gameObject(), g->gameObject());
+    for (auto* g : world_.FindAll<Ghost_Dad>()) look(Kind::Dad, g->gameObject(), g->gameObject());
+    for (auto* g : world_.FindAll<Ghost_Grandfather>())
+        look(Kind::Grandfather, g->gameObject(), g->gameObject());
+    for (auto* g : world_.FindAll<Ghost_Grandmother>())
+        look(Kind::Grandmother, g->gameObject(), g->gameObject());
+    for (auto* g : world_.FindAll<Ghost_Baby>()) {
+        // The head is what is seen; the song comes from it.
+        const GameObject* head = &g->gameObject();
+        for (auto* t : g->gameObject().GetComponentsInChildren<engine::Transform>())
+            if (t->gameObject().name == "GhostHead") head = &t->gameObject();
+        look(Kind::Baby, *head, g->gameObject());
+    }
+    const double now = world_.time().time;
+    for (auto& s : seen_) {
+        Memory& m = Remember(s);
+        if (!m.seenBefore) {
+            m.seenBefore = true;
+            m.last = s.pos;
+            m.home = s.pos;
+        }
+        m.velocity = (s.pos - m.last) * 60.0f;
+        m.stillFrames = Length2(s.pos - m.last) < 0.002f ? m.stillFrames + 1 : 0;
+        m.last = s.pos;
+        if (s.songPlaying) m.songHeardAt = now;
+        if (s.kind == Kind::Grandfather) {
+            if (s.idleSound && !m.resting) {
+                m.resting = true;
+                m.restSince = now;
+                bool known = false;
+                for (auto& r : m.restSpots) known |= Length2(r - s.pos) < 0.8f;
+                if (!known) m.restSpots.push_back(s.pos);
+            }
+            if (!s.idleSound) m.resting = false;
+            if (m.trail.empty() || Length2(m.trail.back() - s.pos) > 0.3f) m.trail.push_back(s.pos);
+            if (m.trail.size() > 64) m.trail.erase(m.trail.begin());
+        }
+    }
+}
+
+bool Autopilot::InLane(const Memory& m, Vector3 p) {
+    // His lane: the run between his rest spots, or the trail seen so far.
+    std::vector<Vector3> pts = m.restSpots.size() >= 2 ? m.restSpots : m.trail;
+    if (pts.size() < 2) return false;
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        for (size_t j = i + 1; j < pts.size(); ++j) {
+            const Vector3 a = pts[i], b = pts[j];
+            const Vector3 ab = b - a;
+            const float len2 = ab.x * ab.x + ab.y * ab.y;
+            float t = len2 > 1e-6f ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2 : 0;
+            t = std::clamp(t, 0.0f, 1.0f);
+            if (Length2(a + ab * t - p) < kLaneHalfWidth) return true;
+        }
+    }
+    return false;
+}
+
+std::optional<Vector3> Autopilot::PickGoal() {
+    // First the flashlight lying on the floor, when it is in sight.
+    for (auto* r : world_.FindAll<engine::SpriteRenderer>()) {
+        const GameObject& o = r->gameObject();
+        if (!o.CompareTag("FlashLightObject")) continue;
+        const Vector3 p = Flat(o.transform().position());
+        if (OnScreen(p) && Length2(p - child_) < kHearing) return p;
+    }
+    // Then the nearest way on: a map-creating trigger still waiting for the child.
+    const auto triggers = world_.FindAll<Object_Trigger_MapCreator>();
+    std::vector<Object_Trigger_MapCreator*> waiting;
+    for (auto* t : triggers)
+        if (t->enabled()) waiting.push_back(t);
+    const int count = static_cast<int>(waiting.size());
+    if (count != triggerCount_) {
+        // A trigger went off (or a piece brought new ones): a new stretch begins.
+        if (triggerCount_ >= 0) stretchStart_ = world_.time().time;
+        triggerCount_ = count;
+    }
+    if (!waiting.empty()) {
+        hadTriggers_ = true;
+        std::optional<Vector3> best;
+        float bestLen = 1e9f;
+        std::vector<Vector3> path;
+        for (auto* t : waiting) {
+            const Vector3 p = Flat(t->transform().position());
+            float len = Length2(p - child_) * 1.5f;  // no path: by the crow's flight
+            if (engine::NavMesh::CalculatePath(child_, p, path) && !path.empty())
+                len = engine::NavMesh::PathLength(path) + Length2(path.back() - p);
+            if (len < bestLen) bestLen = len, best = p;
+        }
+        return best;
+    }
+    if (hadTriggers_) {
+        // The last trigger has fired: the house (or the test house) is at its end.
+        finished_ = true;
+        return std::nullopt;
+    }
+    // A room with no way on: cross it to the far side of its floor.
+    if (!farGoal_) {
+        Vector3 far = child_;
+        float farLen = 0;
+        std::vector<Vector3> path;
+        for (float x = -40; x <= 40; x += 0.5f) {
+            for (float y = -40; y <= 40; y += 0.5f) {
+                const Vector3 p{child_.x + x, child_.y + y, 0};
+                if (!engine::NavMesh::IsOnSurface(p)) continue;
+                if (!engine::NavMesh::CalculatePath(child_, p, path) || path.empty()) continue;
+                if (Length2(path.back() - p) > 0.1f) continue;
+                const float len = engine::NavMesh::PathLength(path);
+                if (len > farLen) farLen = len, far = p;
+            }
+        }
+        if (farLen < 1.0f) return std::nullopt;
+        farGoal_ = far;
+    }
+    if (Length2(*farGoal_ - child_) < 0.6f) {
+        finished_ = true;
+        return std::nullopt;
+    }
+    return farGoal_;
+}
+
+Vector3 Autopilot::PathDirection(Vector3 from, Vector3 to) {
+    if (engine::NavMesh::CalculatePath(from, to, corners_) && corners_.size() >= 2) {
+        for (const Vector3& c : corners_)
+            if (Length2(Flat(c) - from) > 0.15f) return Unit(Flat(c) - from);
+    }
+    return Unit(to - from);
+}
+
+void Autopilot::Decide() {
+    auto* player = Player::Instance();
+    if (!player) return Stand();
+    const double now = world_.time().time;
+    // Forced walks (doors, scripted moves) and revives carry the child on their own.
+    if (player->forceMovePos || player->IsReviving()) return Stand();
+    const auto goal = PickGoal();
+    if (finished_) return Stand();
+    if (now - stretchStart_ > options_.pieceSeconds) {
+        Stick(CurrentPiece(), "no way on after " + std::to_string(static_cast<int>(options_.pieceSeconds)) +
+                                  " s of play");
+        return;
+    }
+    if (!goal) return Stand();
+
+    Vector3 dir = PathDirection(child_, *goal);
+    bool hold = false;           // stand still this frame
+
+    for (const Seen& s : seen_) {
+        Memory& m = Remember(s);
+        const Vector3 away = child_ - s.pos;
+        const float d = Length2(away);
+        switch (s.kind) {
+            case Kind::Mom: {
+                // She stands while the beam holds her. The beam points the way the child
+                // faces, one of eight ways: walk at the edge of the facing that holds her
+                // in the beam, giving her a wide berth; once she is beside or behind,
+                // outrun her.
+                if (d > kMomWatch) break;
+                dir = AroundOf(dir, s.pos - child_, kMomBerth);
+                const float bearing = std::atan2(s.pos.y - child_.y, s.pos.x - child_.x);
+                const float walk = std::atan2(dir.y, dir.x);
+                if (std::fabs(Wrap(bearing - walk)) > kMomAhead) {
+                    if (d < 1.5f) dir = Unit(dir + Unit(away));
+                    break;
+                }
+                const float facing = std::round(bearing / kFacingStep) * kFacingStep;
+                const float a = facing + std::clamp(Wrap(walk - facing), -kBeamEdge, kBeamEdge);
+                dir = {std::cos(a), std::sin(a), 0};
+                break;
+            }
+            case Kind::Dad: {
+                // He walks only while the child walks: near him, step only away from where
+                // he is heading, otherwise stand.
+                if (d > kDadNear) break;
+                const Vector3 v = Flat(m.velocity);
+                const bool closing = Vector3::Dot(v, away) > 0.1f && d < 2.2f;
+                if (closing && Vector3::Dot(dir, Unit(away)) < 0.3f) {
+                    // Go the other way round him, away from his heading.
+                    Vector3 side{-v.y, v.x, 0};
+                    if (Vector3::Dot(side, away) < 0) side = side * -1.0f;
+                    dir = Unit(Unit(side) + Unit(away));
+                } else if (d < 1.8f) {
+                    dir = Unit(dir + Unit(away) * 1.2f);
+                }
+                break;
+            }
+            case Kind::Baby: {
+                // Red light, green light: move only while it sings, and not in the song's
+                // last moments; stand through its watch.
+                const float fromHome = Length2(child_ - m.home);
+                const bool headAway = Length2(s.pos - m.home) > 0.6f;
+                if (headAway && d < 3.0f && !s.songPlaying) {
+                    dir = Unit(away);  // the head is coming: run
+                    break;
+                }
+                if (fromHome > kBabyNear) break;
+                if (s.songPlaying) {
+                    if (s.songLeft < kSongMargin) hold = true;
+                } else if (now - m.songHeardAt < kWatchMemory) {
+                    hold = true;
+                }
+                break;
+            }
+            case Kind::Grandfather: {
+                // Cross his lane only early in his rest; keep out of his way otherwise.
+                const bool safe = s.idleSound && now - m.restSince < kSafeRest;
+                const Vector3 next = child_ + dir * 0.45f;
+                if (!safe && !InLane(m, child_) && InLane(m, next)) hold = true;
+                if (!s.idleSound && d < 2.2f) dir = Unit(dir + Unit(away) * 2.0f);
+                break;
+            }
+            case Kind::Grandmother: {
+                if (d < kKeepAway) {
+                    const float w = (kKeepAway - d) / kKeepAway * 3.0f;
+                    dir = Unit(dir + Unit(away) * w);
+                }
+                break;
+            }
+        }
+    }
+
+    if (getenv("DH_PILOT_DEBUG") && frames_ % 10 == 0) {
+        std::fprintf(stderr, "f%d child %.2f %.2f goal %.2f %.2f dir %.2f %.2f hold %d", frames_, child_.x, child_.y,
+                     goal->x, goal->y, dir.x, dir.y, hold);
+        for (auto& s : seen_) {
+            auto& m = Remember(s);
+            std::fprintf(stderr, " | k%d %.2f %.2f still %d", static_cast<int>(s.kind), s.pos.x, s.pos.y, m.stillFrames);
+        }
+        std::fprintf(stderr, "\n");
+    }
+    if (hold) {
+        lastProgressAt_ = now;
+        lastProgressPos_ = child_;
+        return Stand();
+    }
+    // Walking into a wall or a corner: step aside for a moment.
+    if (Length2(child_ - lastProgressPos_) > 0.25f) {
+        lastProgressPos_ = child_;
+        lastProgressAt_ = now;
+    } else if (moving_ && now - lastProgressAt_ > 1.0 && sidestep_ == 0) {
+        sidestep_ = 24;
+        sidestepSign_ = -sidestepSign_;
+        lastProgressAt_ = now;
+    }
+    if (sidestep_ > 0) {
+        --sidestep_;
+        dir = Unit(dir * 0.3f + Vector3{-dir.y, dir.x, 0} * static_cast<float>(sidestepSign_));
+    }
+    Steer(dir);
+}
+
+}  // namespace duskhouse
