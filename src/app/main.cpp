@@ -89,7 +89,10 @@ const std::vector<engine::FlagInfo>& AppFlags() {
         {"--autopilot-piece-seconds", "S",
          "game seconds the autopilot may spend on one stretch before it counts as stuck (default 180)",
          Integer(1, 36000)},
-        {"--stats", "", "print the live object, sequence, tween, audio-source and texture counts at the end", {}},
+        {"--stats",
+         "",
+         "print the live object, sequence, tween, audio-source and texture counts at the end",
+         {}},
     };
     return flags;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "core/Map.h"
 #include "ghosts/GameOverUIController.h"
@@ -23,6 +22,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "player/Player.h"
+#include "world/Object_Trigger.h"
 #include "world/Object_Trigger_MapCreator.h"
 
 using engine::GameObject;
@@ -47,6 +47,8 @@ constexpr float kSongMargin = 0.45f;
 // A Grandfather at rest longer than this may set off before the child is across.
 constexpr double kSafeRest = 3.0;
 constexpr float kLaneHalfWidth = 1.25f;
+// A place counts as visited once the child has come this close to it.
+constexpr float kVisited = 0.5f;
 // Mom: the berth to pass her at; how far off the walking direction she counts as ahead.
 // The child faces one of eight ways (45 degrees apart) and the beam is about 50 degrees
 // wide: walking up to 20 degrees off a facing keeps that facing and her in the beam.
@@ -119,10 +121,12 @@ std::string Autopilot::Summary() const {
     char line[256];
     const double t = world_.time().time;
     if (finished_) {
-        std::snprintf(line, sizeof line, "autopilot: reached the end of %s: game time %.1f s, revives %d, frames %d",
+        std::snprintf(line, sizeof line,
+                      "autopilot: reached the end of %s: game time %.1f s, revives %d, frames %d",
                       lastScene_.c_str(), t, revives_, frames_);
     } else {
-        std::snprintf(line, sizeof line, "autopilot: stuck in %s (%s): game time %.1f s, revives %d, frames %d",
+        std::snprintf(line, sizeof line,
+                      "autopilot: stuck in %s (%s): game time %.1f s, revives %d, frames %d",
                       stuckPiece_.c_str(), reason_.c_str(), t, revives_, frames_);
     }
     return line;
@@ -180,12 +184,14 @@ void Autopilot::BeforeFrame() {
             Stand();
             return;
         }
-        if (scene == "InGame" || scene == "InGame_FinalMap") playedInGame_ = true;
+        // Any play scene counts: a room that plays the ending goes back to the title too.
+        if (scene != "Logo" && scene != "Title" && scene != "StartShow") playedInGame_ = true;
         lastScene_ = scene;
         stretchStart_ = world_.time().time;
         hadTriggers_ = false;
         triggerCount_ = -1;
         farGoal_.reset();
+        visited_.clear();
         memory_.clear();
         Stand();
     }
@@ -346,11 +352,17 @@ std::optional<Vector3> Autopilot::PickGoal() {
         }
         return best;
     }
-    if (hadTriggers_) {
-        // The last trigger has fired: the house (or the test house) is at its end.
+    const bool playScene = lastScene_ == "InGame" || lastScene_ == "InGame_FinalMap";
+    if (hadTriggers_ && !playScene) {
+        // The last trigger has fired: the test house is at its end. The house itself
+        // ends with its last show, which goes back to the title.
         finished_ = true;
         return std::nullopt;
     }
+    // Then the places the house reacts to that the child has not been to (the last
+    // piece's ending, a room's show), nearest first.
+    if (auto place = NextPlace()) return place;
+    if (hadTriggers_) return std::nullopt;
     // A room with no way on: cross it to the far side of its floor.
     if (!farGoal_) {
         Vector3 far = child_;
@@ -376,6 +388,31 @@ std::optional<Vector3> Autopilot::PickGoal() {
     return farGoal_;
 }
 
+std::optional<Vector3> Autopilot::NextPlace() {
+    std::optional<Vector3> best;
+    float bestLen = 1e9f;
+    std::vector<Vector3> path;
+    for (auto* t : world_.FindAll<Object_Trigger>()) {
+        if (!t->enabled() || !t->checkPlayer || dynamic_cast<Object_Trigger_MapCreator*>(t)) continue;
+        bool ghostZone = false;
+        for (auto* up = t->transform().parent(); up && !ghostZone; up = up->parent())
+            ghostZone = up->gameObject().GetComponent<Ghost>() != nullptr;
+        if (ghostZone) continue;
+        const Vector3 p = Flat(t->transform().position());
+        if (Length2(p - child_) < kVisited) visited_.push_back(p);
+        bool seen = false;
+        for (const Vector3& v : visited_) seen |= Length2(v - p) < 0.05f;
+        if (seen) continue;
+        float len = Length2(p - child_);
+        if (engine::NavMesh::CalculatePath(child_, p, path) && !path.empty()) {
+            if (Length2(path.back() - p) > 0.8f) continue;  // out of reach
+            len = engine::NavMesh::PathLength(path);
+        }
+        if (len < bestLen) bestLen = len, best = p;
+    }
+    return best;
+}
+
 Vector3 Autopilot::PathDirection(Vector3 from, Vector3 to) {
     if (engine::NavMesh::CalculatePath(from, to, corners_) && corners_.size() >= 2) {
         for (const Vector3& c : corners_)
@@ -393,14 +430,14 @@ void Autopilot::Decide() {
     const auto goal = PickGoal();
     if (finished_) return Stand();
     if (now - stretchStart_ > options_.pieceSeconds) {
-        Stick(CurrentPiece(), "no way on after " + std::to_string(static_cast<int>(options_.pieceSeconds)) +
-                                  " s of play");
+        Stick(CurrentPiece(),
+              "no way on after " + std::to_string(static_cast<int>(options_.pieceSeconds)) + " s of play");
         return;
     }
     if (!goal) return Stand();
 
     Vector3 dir = PathDirection(child_, *goal);
-    bool hold = false;           // stand still this frame
+    bool hold = false;  // stand still this frame
 
     for (const Seen& s : seen_) {
         Memory& m = Remember(s);
@@ -476,15 +513,6 @@ void Autopilot::Decide() {
         }
     }
 
-    if (getenv("DH_PILOT_DEBUG") && frames_ % 10 == 0) {
-        std::fprintf(stderr, "f%d child %.2f %.2f goal %.2f %.2f dir %.2f %.2f hold %d", frames_, child_.x, child_.y,
-                     goal->x, goal->y, dir.x, dir.y, hold);
-        for (auto& s : seen_) {
-            auto& m = Remember(s);
-            std::fprintf(stderr, " | k%d %.2f %.2f still %d", static_cast<int>(s.kind), s.pos.x, s.pos.y, m.stillFrames);
-        }
-        std::fprintf(stderr, "\n");
-    }
     if (hold) {
         lastProgressAt_ = now;
         lastProgressPos_ = child_;

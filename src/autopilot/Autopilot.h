@@ -50,10 +50,10 @@ private:
         Kind kind;
         engine::Vector3 pos;
         const engine::GameObject* object;
-        bool songPlaying = false;   // the Baby's song
-        float songLeft = 0;         // seconds of the song still to come
-        bool runSound = false;      // the Grandfather's running
-        bool idleSound = false;     // the Grandfather's heavy breath at rest
+        bool songPlaying = false;  // the Baby's song
+        float songLeft = 0;        // seconds of the song still to come
+        bool runSound = false;     // the Grandfather's running
+        bool idleSound = false;    // the Grandfather's heavy breath at rest
     };
     // What it has learnt about one ghost from watching it.
     struct Memory {
@@ -79,6 +79,7 @@ private:
     void TapEnter();
     bool HandleScreens();
     std::optional<engine::Vector3> PickGoal();
+    std::optional<engine::Vector3> NextPlace();
     engine::Vector3 PathDirection(engine::Vector3 from, engine::Vector3 to);
     Memory& Remember(const Seen& s);
     std::string CurrentPiece() const;
@@ -103,6 +104,7 @@ private:
     bool hadTriggers_ = false;
     int triggerCount_ = -1;
     std::optional<engine::Vector3> farGoal_;  // a room with no way on: its far side
+    std::vector<engine::Vector3> visited_;    // places the child has been to
     double stretchStart_ = 0;
     bool gameOverShown_ = false;
     int enterHeld_ = 0;

@@ -18,4 +18,14 @@ void PersistAcrossScenes::Awake() {
     object.world().DontDestroyOnLoad(root);
 }
 
+void PersistAcrossScenes::Start() {
+    // A scene's own copy of the managers: each manager already alive has removed itself,
+    // so an emptied copy would only pile up in the kept scene, one per load.
+    engine::GameObject& object = gameObject();
+    if (object.parent() || !object.children().empty()) return;
+    for (const auto& c : object.components())
+        if (c.get() != this && c->IsAlive()) return;
+    object.world().Destroy(&object);
+}
+
 DH_REGISTER_COMPONENT(PersistAcrossScenes, engine::Component) {}

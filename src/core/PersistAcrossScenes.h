@@ -7,4 +7,5 @@
 class PersistAcrossScenes : public engine::Component {
 protected:
     void Awake() override;
+    void Start() override;
 };
