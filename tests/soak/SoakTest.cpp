@@ -117,7 +117,7 @@ class Soak {
 public:
     explicit Soak(const Assets& assets) : world(Config(assets)) { world.CreateRegisteredSystems(); }
     ~Soak() {
-        for (Key k : {Key::Enter, Key::Escape}) Input::ScriptKey(k, false);
+        for (Key k : {Key::Enter, Key::Tab}) Input::ScriptKey(k, false);
     }
     static EngineConfig Config(const Assets& assets) {
         EngineConfig c;
@@ -154,15 +154,16 @@ public:
         }
         return GameOverUIController::Instance() != nullptr;
     }
-    // Caught (the call a ghost's catch zone makes), then the end panel's button by key.
-    bool CaughtThen(Key button) {
+    // Caught (the call a ghost's catch zone makes), then the end panel's buttons by key:
+    // Enter revives (the default); Tab shows the focus, Tab again moves it to retry.
+    bool CaughtThen(std::vector<Key> keys) {
         auto* screen = GameOverUIController::Instance();
         if (!screen) return false;
         screen->ActiveGameOverPanel(GhostType::DAD);
         GameObject* revive = screen->reviveButton.Get();
         if (!RunUntil(8.0f, [&] { return revive && revive->activeInHierarchy(); })) return false;
         world.RunFrames(30);  // the panel fades in
-        Press(button);
+        for (Key k : keys) Press(k);
         return true;
     }
     bool Settled() {
@@ -187,7 +188,7 @@ TEST(Soak, RevivesThenRetriesInARowLeaveTheCountsAndMemoryWhereTheyWere) {
     GameOverUIController::Instance()->remainRevieveCount = 100000;  // the allowance is not what is soaked
 
     auto revive = [&](int i) {
-        ASSERT_TRUE(s.CaughtThen(Key::Enter)) << "revive " << i;
+        ASSERT_TRUE(s.CaughtThen({Key::Enter})) << "revive " << i;
         ASSERT_TRUE(s.Settled()) << "revive " << i;
         s.world.RunFrames(8);  // the same moment after every revive
     };
@@ -203,7 +204,7 @@ TEST(Soak, RevivesThenRetriesInARowLeaveTheCountsAndMemoryWhereTheyWere) {
 
     // Retries: the end panel's other button reloads the play scene from its start.
     auto retry = [&](int i) {
-        ASSERT_TRUE(s.CaughtThen(Key::Escape)) << "retry " << i;
+        ASSERT_TRUE(s.CaughtThen({Key::Tab, Key::Tab, Key::Enter})) << "retry " << i;
         ASSERT_TRUE(s.RunUntil(5.0f,
                                [&] {
                                    auto* screen = GameOverUIController::Instance();
