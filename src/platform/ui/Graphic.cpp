@@ -29,7 +29,8 @@ void Graphic::ScreenQuad(const RectF& r, Vector2 out[4]) const {
     out[3] = t.TransformPoint({r.x, r.y + r.h, z});
 }
 
-void Graphic::DrawQuad(Renderer& renderer, const Texture* texture, const RectF& r, RectF uv, Color c) const {
+void Graphic::DrawQuad(Renderer& renderer, const Texture* texture, const RectF& r, RectF uv, Color c,
+                       BlendMode blend) const {
     Vector2 q[4];
     ScreenQuad(r, q);
     // Upright quads on whole texels go the renderer's merging way: panels, icons and
@@ -49,7 +50,7 @@ void Graphic::DrawQuad(Renderer& renderer, const Texture* texture, const RectF& 
             const RectI texels{static_cast<int>(std::lround(src[0])), static_cast<int>(std::lround(src[1])),
                                static_cast<int>(std::lround(src[2])), static_cast<int>(std::lround(src[3]))};
             if (texels.w > 0 && texels.h > 0) {
-                renderer.DrawTexture(*texture, texels, dst, c);
+                renderer.DrawTexture(*texture, texels, dst, c, blend);
                 return;
             }
         }
@@ -61,7 +62,7 @@ void Graphic::DrawQuad(Renderer& renderer, const Texture* texture, const RectF& 
         {q[3], c, {uv.x, uv.y + uv.h}},
     };
     static constexpr int kIndices[6] = {0, 1, 2, 0, 2, 3};
-    renderer.DrawGeometry(texture, v, 4, kIndices, 6, BlendMode::Blend);
+    renderer.DrawGeometry(texture, v, 4, kIndices, 6, blend);
 }
 
 }  // namespace engine

@@ -41,7 +41,9 @@ protected:
     // Screen-pixel corners of an own-space rectangle (TL, TR, BR, BL).
     void ScreenQuad(const RectF& r, Vector2 out[4]) const;
     // Draws a textured (or flat if texture is null) quad over own-space rect `r`.
-    void DrawQuad(Renderer& renderer, const Texture* texture, const RectF& r, RectF uv, Color c) const;
+    // `blend` None replaces what is under it (an opaque image at full opacity).
+    void DrawQuad(Renderer& renderer, const Texture* texture, const RectF& r, RectF uv, Color c,
+                  BlendMode blend = BlendMode::Blend) const;
 
 private:
     Color transitionTint_ = Color::white();

@@ -34,7 +34,10 @@ void Image::Draw(Renderer& renderer, const UIDrawContext& ctx) {
             r.h = h;
         }
     }
-    DrawQuad(renderer, s->texture.get(), r, uv, c);
+    // A sprite with no transparent pixel, drawn at full opacity, needs no blending: a
+    // full-screen page then costs one plain fill.
+    const BlendMode blend = s->opaque && c.a >= 1.0f ? BlendMode::None : BlendMode::Blend;
+    DrawQuad(renderer, s->texture.get(), r, uv, c, blend);
 }
 
 }  // namespace engine
