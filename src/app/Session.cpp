@@ -187,6 +187,7 @@ int Session::Run(engine::World& world, const std::string& firstScene) {
     if (autopilot) {
         Autopilot::Options options;
         options.pieceSeconds = autopilotPieceSeconds;
+        options.trace = autopilotTrace;
         pilot = std::make_unique<Autopilot>(world, options);
     }
     int settleFrames = 1;  // after the script, so its last events show

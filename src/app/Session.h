@@ -47,6 +47,7 @@ public:
     // it reaches the end (exit 0) or gets stuck (exit 1).
     bool autopilot = false;
     float autopilotPieceSeconds = 180.0f;
+    bool autopilotTrace = false;
     // --stats: the live counts (objects, sequences, tweens, audio sources, textures) at the end.
     bool stats = false;
     bool replaying() const { return replay_ != nullptr; }

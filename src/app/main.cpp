@@ -89,6 +89,7 @@ const std::vector<engine::FlagInfo>& AppFlags() {
         {"--autopilot-piece-seconds", "S",
          "game seconds the autopilot may spend on one stretch before it counts as stuck (default 180)",
          Integer(1, 36000)},
+        {"--autopilot-trace", "", "the autopilot prints what it sees and where it heads, twice a second", {}},
         {"--stats",
          "",
          "print the live object, sequence, tween, audio-source and texture counts at the end",
@@ -215,6 +216,8 @@ int main(int argc, char** argv) {
                 session.autopilot = true;
             } else if (arg == "--autopilot-piece-seconds") {
                 session.autopilotPieceSeconds = static_cast<float>(*engine::ParseWholeNumber(value));
+            } else if (arg == "--autopilot-trace") {
+                session.autopilotTrace = true;
             } else if (arg == "--stats") {
                 session.stats = true;
             } else {

@@ -19,6 +19,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/navigation/NavMesh.h"
+#include "platform/physics/Collider2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "player/Player.h"
@@ -47,6 +48,11 @@ constexpr float kSongMargin = 0.45f;
 // A Grandfather at rest longer than this may set off before the child is across.
 constexpr double kSafeRest = 3.0;
 constexpr float kLaneHalfWidth = 1.25f;
+// The title: frames before the first press, between tries; frames on one menu screen
+// (the logo's show and the intro last well under this) before it counts as stuck.
+constexpr int kTitleFirstPress = 120;
+constexpr int kTitleRetry = 900;
+constexpr int kMenuLimit = 60 * 120;
 // A place counts as visited once the child has come this close to it.
 constexpr float kVisited = 0.5f;
 // Mom: the berth to pass her at; how far off the walking direction she counts as ahead.
@@ -56,6 +62,14 @@ constexpr float kMomBerth = 2.4f;
 constexpr float kMomAhead = 1.4f;  // radians, about 80 degrees
 constexpr float kFacingStep = 0.785398f;
 constexpr float kBeamEdge = 0.349f;  // 20 degrees
+// Frames she must have stood before the child walks on, and how often a waiting child
+// touches the stick to keep facing her.
+constexpr int kMomStillFrames = 8;
+constexpr int kMomTurnEvery = 12;
+// She has come this far at the child under its beam: it does not hold her; hide instead.
+constexpr float kMomClosedIn = 2.0f;
+// Seen walking away this long while the child hides: she has given up.
+constexpr int kGiveUpFrames = 45;
 
 float Length2(Vector3 v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
@@ -187,6 +201,7 @@ void Autopilot::BeforeFrame() {
         // Any play scene counts: a room that plays the ending goes back to the title too.
         if (scene != "Logo" && scene != "Title" && scene != "StartShow") playedInGame_ = true;
         lastScene_ = scene;
+        screenWait_ = 0;
         stretchStart_ = world_.time().time;
         hadTriggers_ = false;
         triggerCount_ = -1;
@@ -203,9 +218,12 @@ void Autopilot::BeforeFrame() {
 bool Autopilot::HandleScreens() {
     const std::string& scene = lastScene_;
     if (scene == "Logo" || scene == "Title" || scene == "StartShow") {
-        // The logo plays on, the title waits for its start button (Enter presses the
-        // focused one), the intro runs to its end.
-        if (++screenWait_ % 90 == 0 && scene == "Title") TapEnter();
+        // The logo plays on, the intro runs to its end. On the title the first Enter
+        // shows the focus on the start button and the second presses it; then it waits
+        // for the intro, pressing again only if nothing came of it.
+        const int t = ++screenWait_ % kTitleRetry;
+        if (scene == "Title" && (t == kTitleFirstPress || t == kTitleFirstPress + 60)) TapEnter();
+        if (screenWait_ > kMenuLimit) Stick(scene, "the screen did not lead on");
         return true;
     }
     auto* screen = GameOverUIController::Instance();
@@ -413,6 +431,31 @@ std::optional<Vector3> Autopilot::NextPlace() {
     return best;
 }
 
+std::optional<Vector3> Autopilot::HidingSpot(Vector3 mom) {
+    // A doorway (one she will not follow through) on the child's side of her: the spot a
+    // little way into the room behind it.
+    std::optional<Vector3> best;
+    float bestLen = 1e9f;
+    std::vector<Vector3> path;
+    for (auto* c : world_.FindAll<engine::Collider2D>()) {
+        const GameObject& o = c->gameObject();
+        if (!o.CompareTag("DoorTrigger")) continue;
+        const Vector3 door = Flat(o.transform().position());
+        if (Length2(door - child_) > Length2(door - mom) + 0.5f) continue;  // she is nearer to it
+        // Into the room: the doorway's side away from the nearest floor the child walks.
+        for (Vector3 side :
+             {Vector3{0, 1.6f, 0}, Vector3{0, -1.6f, 0}, Vector3{1.6f, 0, 0}, Vector3{-1.6f, 0, 0}}) {
+            const Vector3 spot = door + side;
+            if (Length2(spot - child_) < Length2(door - child_)) continue;
+            if (!engine::NavMesh::CalculatePath(child_, spot, path) || path.empty()) continue;
+            if (Length2(path.back() - spot) > 0.3f) continue;
+            const float len = engine::NavMesh::PathLength(path);
+            if (len < bestLen) bestLen = len, best = spot;
+        }
+    }
+    return best;
+}
+
 Vector3 Autopilot::PathDirection(Vector3 from, Vector3 to) {
     if (engine::NavMesh::CalculatePath(from, to, corners_) && corners_.size() >= 2) {
         for (const Vector3& c : corners_)
@@ -437,7 +480,9 @@ void Autopilot::Decide() {
     if (!goal) return Stand();
 
     Vector3 dir = PathDirection(child_, *goal);
-    bool hold = false;  // stand still this frame
+    bool hold = false;            // stand still this frame
+    std::optional<Vector3> turn;  // a one-frame touch of the stick: faces there
+    std::optional<Vector3> hide;  // hiding from Mom: go here and stay
 
     for (const Seen& s : seen_) {
         Memory& m = Remember(s);
@@ -445,11 +490,30 @@ void Autopilot::Decide() {
         const float d = Length2(away);
         switch (s.kind) {
             case Kind::Mom: {
+                if (d > kMomWatch && !m.hiding) break;
+                if (m.gaveUp) {
+                    // Back on her round: keep out of her way.
+                    if (d < kKeepAway + 0.6f) dir = Unit(dir + Unit(away) * ((kKeepAway + 0.6f - d) * 1.5f));
+                    break;
+                }
+                if (m.hiding) {
+                    // Through a doorway and a little way in: she follows to the doorway
+                    // and gives up; she is seen turning back (or lost from sight).
+                    const bool there = Length2(m.hideSpot - child_) < 0.4f;
+                    m.awayFrames =
+                        d > m.lastDistance + 0.004f ? m.awayFrames + 1 : (there ? 0 : m.awayFrames);
+                    m.lastDistance = d;
+                    if (there && m.awayFrames > kGiveUpFrames) {
+                        m.hiding = false;
+                        m.gaveUp = true;
+                    }
+                    hide = m.hideSpot;
+                    break;
+                }
                 // She stands while the beam holds her. The beam points the way the child
-                // faces, one of eight ways: walk at the edge of the facing that holds her
-                // in the beam, giving her a wide berth; once she is beside or behind,
-                // outrun her.
-                if (d > kMomWatch) break;
+                // faces, one of eight ways: while she walks, turn to her and stand until
+                // she stops; then walk at the edge of the facing that holds her in the
+                // beam, giving her a wide berth; once she is beside or behind, outrun her.
                 dir = AroundOf(dir, s.pos - child_, kMomBerth);
                 const float bearing = std::atan2(s.pos.y - child_.y, s.pos.x - child_.x);
                 const float walk = std::atan2(dir.y, dir.x);
@@ -458,6 +522,28 @@ void Autopilot::Decide() {
                     break;
                 }
                 const float facing = std::round(bearing / kFacingStep) * kFacingStep;
+                // How far she has come at the child since she was met: a beam that does
+                // not hold her (too weak, blinking) lets her come on; then hide from her.
+                m.closedIn += std::max(0.0f, Vector3::Dot(Flat(m.velocity), Unit(away))) / 60.0f;
+                if (m.stillFrames < kMomStillFrames) {
+                    if (m.closedIn > kMomClosedIn) {
+                        if (auto spot = HidingSpot(s.pos)) {
+                            m.hiding = true;
+                            m.hideSpot = *spot;
+                            m.lastDistance = d;
+                            hide = *spot;
+                            break;
+                        }
+                    }
+                    if (d < 0.9f) {
+                        dir = Unit(away);  // too close to wait for the beam
+                    } else if (++momTurn_ % kMomTurnEvery == 1) {
+                        turn = Vector3{std::cos(facing), std::sin(facing), 0};
+                    } else {
+                        hold = true;
+                    }
+                    break;
+                }
                 const float a = facing + std::clamp(Wrap(walk - facing), -kBeamEdge, kBeamEdge);
                 dir = {std::cos(a), std::sin(a), 0};
                 break;
@@ -513,6 +599,28 @@ void Autopilot::Decide() {
         }
     }
 
+    if (options_.trace && frames_ % 30 == 0) {
+        std::fprintf(stderr, "autopilot %d: %s child %.1f %.1f goal %.1f %.1f%s", frames_,
+                     CurrentPiece().c_str(), child_.x, child_.y, goal->x, goal->y, hold ? " standing" : "");
+        static const char* names[] = {"Mom", "Dad", "Baby", "Grandfather", "Grandmother"};
+        for (const Seen& s : seen_)
+            std::fprintf(stderr, ", %s %.1f %.1f", names[static_cast<int>(s.kind)], s.pos.x, s.pos.y);
+        std::fprintf(stderr, "\n");
+    }
+    if (hide) {
+        if (Length2(*hide - child_) < 0.4f) {
+            lastProgressAt_ = now;
+            return Stand();
+        }
+        dir = PathDirection(child_, *hide);
+        hold = false;
+        turn.reset();
+    }
+    if (turn) {
+        lastProgressAt_ = now;
+        lastProgressPos_ = child_;
+        return Steer(*turn);
+    }
     if (hold) {
         lastProgressAt_ = now;
         lastProgressPos_ = child_;

@@ -25,6 +25,8 @@ public:
         float pieceSeconds = 180.0f;
         // Revives it may use before it gives up (each one is a catch it did not avoid).
         int maxRevives = 20;
+        // A line on stderr twice a second: the piece, the child, the goal, the ghosts seen.
+        bool trace = false;
     };
 
     explicit Autopilot(engine::World& world);
@@ -70,6 +72,14 @@ private:
         std::vector<engine::Vector3> trail;
         double restSince = -1e9;
         bool resting = false;
+        // Mom: how far she has come at the child; hiding from her behind a doorway;
+        // seen giving up the hunt.
+        float closedIn = 0;
+        bool hiding = false;
+        bool gaveUp = false;
+        engine::Vector3 hideSpot;
+        float lastDistance = 0;
+        int awayFrames = 0;
     };
 
     void Look();
@@ -80,6 +90,7 @@ private:
     bool HandleScreens();
     std::optional<engine::Vector3> PickGoal();
     std::optional<engine::Vector3> NextPlace();
+    std::optional<engine::Vector3> HidingSpot(engine::Vector3 mom);
     engine::Vector3 PathDirection(engine::Vector3 from, engine::Vector3 to);
     Memory& Remember(const Seen& s);
     std::string CurrentPiece() const;
@@ -115,6 +126,7 @@ private:
     int sidestep_ = 0;
     int sidestepSign_ = 1;
     bool moving_ = false;
+    int momTurn_ = 0;
     std::vector<engine::Vector3> corners_;
 };
 
