@@ -126,7 +126,15 @@ bool Font::valid() const {
 }
 
 bool Font::HasGlyph(char32_t codepoint, bool bold) const {
-    TTF_Font* f = detail::FontFace(*this, kProbeSize, bold);
+    // Coverage does not depend on the size: any open face of this weight answers, and
+    // opening one more face only to ask costs as much as laying out a screen.
+    TTF_Font* f = nullptr;
+    for (const auto& [key, face] : impl_->faces)
+        if (key.bold == bold) {
+            f = face;
+            break;
+        }
+    if (!f) f = detail::FontFace(*this, kProbeSize, bold);
     return f && TTF_GlyphIsProvided32(f, static_cast<Uint32>(codepoint)) != 0;
 }
 

@@ -35,6 +35,10 @@ public:
 
     // Brings derived state up to date (text layout) without drawing; headless-safe.
     virtual void Prepare(const UIDrawContext& /*ctx*/) {}
+    // Puts what Draw will sample onto textures. The system calls it for every graphic
+    // before the first draw of a frame, so uploads do not land between draws that read
+    // the same texture (each such upload makes the driver finish those draws first).
+    virtual void Upload(Renderer& /*renderer*/, const UIDrawContext& /*ctx*/) {}
     virtual void Draw(Renderer& renderer, const UIDrawContext& ctx) = 0;
 
 protected:

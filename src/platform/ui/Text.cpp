@@ -98,26 +98,30 @@ void Text::Prepare(const UIDrawContext& ctx) {
     ++layoutCount_;
 }
 
-void Text::Draw(Renderer& renderer, const UIDrawContext& ctx) {
+void Text::Upload(Renderer& renderer, const UIDrawContext& ctx) {
     Prepare(ctx);
-    if (layout_.lines.empty()) return;
-    const Color c = FinalColor(ctx.alpha);
-    if (c.a <= 0.0f) return;
+    if (layout_.lines.empty() || FinalColor(ctx.alpha).a <= 0.0f) return;
     if (textureOwner_ != &renderer) {
         lineImages_.clear();
         textureOwner_ = &renderer;
     }
-    if (lineImages_.empty()) {
-        // Lines share the renderer's atlas pages, so many labels draw together.
-        lineImages_.resize(layout_.lines.size());
-        for (size_t i = 0; i < layout_.lines.size(); ++i) {
-            TextImage img = RenderTextLine(layout_.lines[i], key_.pixelSize);
-            LineImage& li = lineImages_[i];
-            if (!CropToInk(img, li.x, li.y)) continue;
-            li.slot = renderer.atlas().Add(img.width, img.height, img.rgba.data());
-        }
-        ++rasterCount_;
+    if (!lineImages_.empty()) return;
+    // Lines share the renderer's atlas pages, so many labels draw together.
+    lineImages_.resize(layout_.lines.size());
+    for (size_t i = 0; i < layout_.lines.size(); ++i) {
+        TextImage img = RenderTextLine(layout_.lines[i], key_.pixelSize);
+        LineImage& li = lineImages_[i];
+        if (!CropToInk(img, li.x, li.y)) continue;
+        li.slot = renderer.atlas().Add(img.width, img.height, img.rgba.data());
     }
+    ++rasterCount_;
+}
+
+void Text::Draw(Renderer& renderer, const UIDrawContext& ctx) {
+    Upload(renderer, ctx);  // already done when the system drew it
+    if (layout_.lines.empty()) return;
+    const Color c = FinalColor(ctx.alpha);
+    if (c.a <= 0.0f) return;
 
     const float s = layoutScale_;
     const RectF& r = ctx.rect;

@@ -59,6 +59,8 @@ public:
 
     // Lays out now for the given rectangle and scale if anything changed.
     void Prepare(const UIDrawContext& ctx) override;
+    // Rasterises the lines onto the atlas if they are not there yet (and it is seen).
+    void Upload(Renderer& renderer, const UIDrawContext& ctx) override;
     void Draw(Renderer& renderer, const UIDrawContext& ctx) override;
 
 private:

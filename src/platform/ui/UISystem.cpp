@@ -170,6 +170,7 @@ public:
 
     void Draw(Renderer& renderer) override {
         UpdateLayout();
+        for (const Item& it : items_) it.graphic->Upload(renderer, {it.rect, it.alpha, it.scale});
         int clip = -1;
         renderer.SetClip(nullptr);
         for (const Item& it : items_) {
