@@ -203,10 +203,12 @@ def spatial(name, clip, caption=None, loop=True, play=True, volume=1.0, min_d=1.
 
 
 def caption_on(objs, child_name, key):
-    """Adds a caption to a named sound child of a ghost (searching the head too)."""
+    """Adds a caption to a named sound child of a ghost (searching the head too), unless
+    the ghost already brings its own."""
     for o in objs:
         for c in o.get("children", []):
-            if c["name"] == child_name:
+            has = any(k["type"] == "SoundCaption" for k in c.get("components", []))
+            if c["name"] == child_name and not has:
                 c["components"].append({"type": "SoundCaption", "captionKey": key})
             caption_on([c], child_name, key)
 

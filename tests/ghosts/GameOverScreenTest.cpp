@@ -182,7 +182,9 @@ TEST(GameOverScreen, TheEndPanelsButtonsAnswerTheKeyboardTheGamepadAndThePointer
             run.world.Frame();
         }
         EXPECT_EQ(revives, c.revives ? 1 : 0);
-        EXPECT_EQ(run.controller->isGameOver, !c.revives);
-        if (!c.revives) EXPECT_TRUE(log.Contains("InGame")) << "the retry asks for the play scene";
+        if (c.revives)
+            EXPECT_FALSE(run.controller->isGameOver);
+        else  // the play scene has replaced this one, controller and all
+            EXPECT_EQ(run.world.activeScene().name, "InGame") << "the retry loads the play scene";
     }
 }

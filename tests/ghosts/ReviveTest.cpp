@@ -206,5 +206,5 @@ TEST(Retry, ResetsThePropsAndTheChildShowsALoadedInterstitialAndAsksForThePlaySc
     EXPECT_TRUE(PlayedProps::AsAtTheStart());
     EXPECT_TRUE(Object_TV::isOn) << "the television keeps its state";
     w.world.Frame();
-    EXPECT_TRUE(log.Contains("InGame")) << "the play scene is asked for (missing in this test world)";
+    EXPECT_EQ(w.world.activeScene().name, "InGame") << "the play scene is loaded";
 }
