@@ -68,3 +68,24 @@ TEST(HouseWalk, TheScriptPlaysFromTheBedroomThroughEveryPieceToTheEndingAndTheTi
     // The house takes about a minute and a half of play for someone who knows the way.
     EXPECT_GT(frames, 60 * 60);
 }
+
+// On a phone the play scene answers the touch joystick: once the opening fade has gone,
+// a finger dragged to the right walks the child to the flashlight and picks it up.
+TEST(HouseWalk, OnAPhoneAFingerDragWalksTheChildToTheFlashlight) {
+    EngineConfig config;
+    config.headless = true;
+    config.mobile = true;
+    World world(config);
+    world.CreateRegisteredSystems();
+    world.scenes().LoadSceneNow("InGame");
+    GameObject* child = world.FindObject("Child");
+    ASSERT_TRUE(child);
+    const float startX = child->transform().position().x;
+    RunInputScript(world, R"(
+        90  pointer press 640 360
+        91  pointer move 760 360
+        150 pointer release 760 360
+    )");
+    EXPECT_GT(child->transform().position().x, startX + 1.5f);
+    EXPECT_FALSE(world.FindObject("FlashlightItem")->activeSelf()) << "picked up";
+}

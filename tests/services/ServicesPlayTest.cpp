@@ -210,6 +210,7 @@ TEST_F(ServicesPlay,
     // A retry shows the interstitial that was loaded.
     screen->ActiveGameOverPanel(GhostType::MOM);
     world->RunFrames(2);
+    const int freeRevives = screen->freeReviveCount;  // the retry's play scene replaces the screen
     screen->ClickRetry();
     world->Frame();
     EXPECT_TRUE(world->FindObject("SimulatedInterstitial"));
@@ -235,8 +236,7 @@ TEST_F(ServicesPlay,
             EXPECT_EQ(keys.size(), 7u);
         }
     }
-    EXPECT_EQ(sent["analytics:game_over"],
-              screen->freeReviveCount + 2);  // free ones, the paid one, the retry
+    EXPECT_EQ(sent["analytics:game_over"], freeRevives + 2);  // free ones, the paid one, the retry
     EXPECT_EQ(sent["analytics:click_retry_ads"], 1);
     EXPECT_EQ(sent["analytics:click_retry_start"], 1);
     EXPECT_EQ(sent["attribution:af_reward_ad_show"], 2);
