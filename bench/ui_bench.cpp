@@ -73,11 +73,14 @@ double TimedFrame(World& world, Renderer& r) {
 }
 
 void BM_SwitchLanguage(benchmark::State& state) {
-    // Each iteration is a fresh screen switched to a script it has not drawn yet; the
-    // very first one also opens that script's font faces (all caches cold).
+    // Each iteration is a fresh screen switched to another script. Font faces and their
+    // glyph caches live for the process, so only the process's first switch into each
+    // script finds them cold (faces opened unless open, glyphs rasterised): those four are
+    // reported apart, in every repetition, as cold_switch_ms (median) and
+    // first_switch_ms (the very first); switch_ms is this repetition's median.
     const LanguageType targets[] = {LanguageType::jp, LanguageType::tw, LanguageType::cn, LanguageType::ko};
+    static std::vector<double> cold;
     std::vector<double> switches;
-    double first = -1;
     int n = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -99,12 +102,14 @@ void BM_SwitchLanguage(benchmark::State& state) {
         state.PauseTiming();
         // What the switch adds to the frame it happens in.
         const double cost = std::max(0.0, seconds - base);
-        if (first < 0) first = cost;
+        if (cold.size() < 4) cold.push_back(cost);
         switches.push_back(cost);
         world.reset();
         state.ResumeTiming();
     }
-    state.counters["first_switch_ms"] = first * 1e3;
+    if (cold.empty()) return;
+    state.counters["first_switch_ms"] = cold.front() * 1e3;
+    state.counters["cold_switch_ms"] = Median(cold) * 1e3;
     state.counters["switch_ms"] = Median(switches) * 1e3;
 }
 BENCHMARK(BM_SwitchLanguage)->Unit(benchmark::kMillisecond)->Iterations(8);
