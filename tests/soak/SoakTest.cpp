@@ -90,6 +90,7 @@ public:
         const fs::path source = fs::path(DH_SOURCE_DIR) / "assets";
         if (fs::exists(source / "scenes" / "InGame.json")) {
             dir = source.string();
+            house = true;
             return;
         }
         char pattern[] = "/tmp/duskhouse-soak-XXXXXX";
@@ -108,6 +109,7 @@ public:
         if (!root_.empty()) fs::remove_all(root_, ec);
     }
     std::string dir;
+    bool house = false;  // the house's own play scene is there
 
 private:
     fs::path root_;
@@ -260,9 +262,10 @@ TEST(Soak, AutopilotPlaysOnForTwentyMinutes) {
         GTEST_SKIP() << "full soak only (scripts/soak); the autopilot's own runs cover play";
     Assets assets;
     Soak s(assets);
-    const std::vector<std::string> scenes = {
-        "StreamTest",     "ReviveHouse",           "GhostRoom_Mom",        "GhostRoom_Dad",
-        "GhostRoom_Baby", "GhostRoom_Grandfather", "GhostRoom_Grandmother"};
+    std::vector<std::string> scenes = {"StreamTest",           "ReviveHouse",    "GhostRoom_Mom",
+                                       "GhostRoom_Dad",        "GhostRoom_Baby", "GhostRoom_Grandfather",
+                                       "GhostRoom_Grandmother"};
+    if (assets.house) scenes.push_back("InGame");
     double played = 0;
     int rounds = 0;
     std::optional<duskhouse::LiveCounts> warm;
@@ -281,9 +284,10 @@ TEST(Soak, AutopilotPlaysOnForTwentyMinutes) {
             EXPECT_TRUE(pilot.finished()) << pilot.Summary();
             played += s.world.time().time - start;
         }
-        // Back in the first scene at the same moment of every round.
+        // Back in the first scene at the same moment of every round, once its opening
+        // fades (and any the last scene's sounds started in the kept managers) are over.
         s.world.scenes().LoadSceneNow(scenes.front());
-        s.world.RunFrames(3);
+        s.world.RunFrames(300);
         if (++rounds == 1) {
             warm = duskhouse::CountLive(s.world);
             warmBytes = ResidentBytes();
