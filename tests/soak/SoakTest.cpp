@@ -26,6 +26,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "player/Player.h"
+#include "world/Object_Trigger_MapCreator.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define DH_SOAK_SANITIZED 1
@@ -152,9 +153,15 @@ public:
         auto* player = Player::Instance();
         if (!player) return false;
         startPos = player->transform().position();
+        // Onto the first two map-creating triggers, as a revive would put the child.
         auto* body = player->GetComponent<Rigidbody2D>();
-        for (float x : {15.4f, 31.4f}) {
-            body->SetPosition({x, 0});
+        for (int i = 0; i < 2; ++i) {
+            Object_Trigger_MapCreator* next = nullptr;
+            for (auto* t : world.FindAll<Object_Trigger_MapCreator>())
+                if (t->enabled() && (!next || t->transform().position().x < next->transform().position().x))
+                    next = t;
+            if (!next) return false;
+            body->SetPosition(next->transform().position());
             world.RunFrames(4);
         }
         return GameOverUIController::Instance() != nullptr;
