@@ -720,6 +720,9 @@ def play_scene(name, first_piece, start):
          "spatialBlend": 1, "minDistance": 2, "maxDistance": 22},
         {"type": "SoundCaption", "captionKey": "자막오르골"},
         {"type": "MusicBoxSound", "noiseClip": "DistortedNoise"}]})
+    # The house's own low music in place of the title's.
+    objects.append({"name": "Music", "components": [{"type": "StartCalls", "onStart": [
+        call("Managers", "SoundManager", "ChangeBGM", 1)]}]})
     objects.append({"name": "Ambience", "components": [
         {"type": "AudioSource", "clip": "HouseAmbience", "loop": True, "playOnAwake": True, "volume": 0.25}]})
     objects.append({"name": "KnockCaption", "components": [

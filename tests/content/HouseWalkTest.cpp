@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/SoundManager.h"
 #include "core/DataManager.h"
 #include "core/SettingsKeys.h"
 #include "ghosts/GameOverUIController.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/core/Assets.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
@@ -70,7 +72,8 @@ TEST(HouseWalk, TheScriptPlaysFromTheBedroomThroughEveryPieceToTheEndingAndTheTi
 }
 
 // On a phone the play scene answers the touch joystick: once the opening fade has gone,
-// a finger dragged to the right walks the child to the flashlight and picks it up.
+// a finger dragged to the right walks the child to the flashlight and picks it up; the
+// house's own music plays.
 TEST(HouseWalk, OnAPhoneAFingerDragWalksTheChildToTheFlashlight) {
     EngineConfig config;
     config.headless = true;
@@ -88,4 +91,7 @@ TEST(HouseWalk, OnAPhoneAFingerDragWalksTheChildToTheFlashlight) {
     )");
     EXPECT_GT(child->transform().position().x, startX + 1.5f);
     EXPECT_FALSE(world.FindObject("FlashlightItem")->activeSelf()) << "picked up";
+    AudioSource* music = SoundManager::Instance()->BGMsource.Get();
+    ASSERT_TRUE(music && music->clip);
+    EXPECT_EQ(music->clip.name(), "InGame") << "the house's music, not the title's";
 }
