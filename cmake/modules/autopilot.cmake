@@ -1,9 +1,10 @@
 # The autopilot plays each scene that has a way through to its end (docs/autopilot.md).
 # Each run is a few seconds of headless play; a scene where it gets stuck fails the test
-# with the piece named. The house from the logo is played once its play scene exists.
+# with the piece named. The house from the logo is played once its play scene exists;
+# the family room (all five ghosts) also plays a catch and a revive on the way.
 if(DH_BUILD_TESTS)
   set(DH_AUTOPILOT_SCENES StreamTest ReviveHouse EndingRoom GhostRoom_Mom GhostRoom_Dad GhostRoom_Baby
-      GhostRoom_Grandfather GhostRoom_Grandmother)
+      GhostRoom_Grandfather GhostRoom_Grandmother GhostRoom_Family)
   foreach(scene ${DH_AUTOPILOT_SCENES})
     if(EXISTS ${CMAKE_SOURCE_DIR}/assets/scenes/${scene}.json)
       add_test(NAME Autopilot.${scene}
