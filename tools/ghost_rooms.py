@@ -28,7 +28,7 @@ def managers():
     return {"name": "Managers", "template": "Managers"}
 
 
-def camera(size=4.5):
+def camera(size=5.0):
     c, = from_player_room("Camera")
     for comp in c["components"]:
         if comp["type"] == "Camera":
@@ -45,6 +45,8 @@ def child(x, y):
     for part in c["children"]:
         if part["name"] == "Body":
             part["components"].append({"type": "SortingOrderByY"})
+            # The child's art fills a third of its canvas: about 50 px across at 1280x720.
+            part["scale"] = 2.6
     for comp in c["components"]:
         if comp["type"] == "Player":
             comp["firstPos_PC"] = comp["firstPos_Mobile"] = "Start"
@@ -133,7 +135,7 @@ def zone(name, radius, target, kind, enter, exit_op=None, check_player=True):
     return {"name": name, "components": [{"type": "CircleCollider2D", "radius": radius, "isTrigger": True}, trig]}
 
 
-def figure(stem, scale=1.25):
+def figure(stem, scale=3.4):
     # Adults a little larger than the child; the Baby smaller.
     return [
         {"name": "Body", "scale": scale, "components": [
@@ -176,7 +178,7 @@ def ghost(kind, stem, name, pos, speed, route, fields, sounds, feet, near=2.5, c
     return [{"name": name, "position": pos, "components": comps, "children": children}, spot_obj]
 
 
-def room(name, ghost_objects, walls, floors, start, extra=(), cam=4.5):
+def room(name, ghost_objects, walls, floors, start, extra=(), cam=5.0):
     objects = [managers(), camera(cam), ambient(), {"name": "NavSurface", "components": [{"type": "NavMeshSurface2D"}]}]
     objects += floors
     objects.append({"name": "Walls", "children": walls})
@@ -221,7 +223,7 @@ def baby_ghost(x, y):
     # The head carries the agent, the animator and the named objects; the near zone
     # stays at home.
     name = "Baby"
-    head_children = figure("baby", 1.0) + [
+    head_children = figure("baby", 2.4) + [
         {"name": "GameOverCollider", "components": [
             {"type": "CircleCollider2D", "radius": 0.3, "isTrigger": True},
             {"type": "Object_Trigger", "checkPlayer": True, "onTriggerEnter": [
@@ -311,7 +313,7 @@ def family_room():
             + baby_ghost(9, -3)
             + grandfather_ghost(-4, -3, [[-7, -3.5], [-1, -3.5]])
             + grandmother_ghost(4, -1, [[2, -1], [6, -1], [4, 1]]))
-    room("Family", objs, walls, [floor(-12, 12, -5, 5)], (-10, 0), extra=[lamp("Lamp", 0, 0, 3, 0.3)], cam=5.5)
+    room("Family", objs, walls, [floor(-12, 12, -5, 5)], (-10, 0), extra=[lamp("Lamp", 0, 0, 3, 0.3)], cam=6.0)
 
 
 def main():
