@@ -149,9 +149,28 @@ void MapController::LoadSavePoint() {
     StopSequence(reloadCor_);
 
     std::shared_ptr<SavePoint> savePoint = curSavePoint;
+    if (savePoint && !savePoint->CanRebuild() && savePoint->trigger) {
+        // The first save point: its piece is the scene's own and cannot be built again.
+        // The pieces after it go, and its trigger (still in place) fires again under
+        // the child, building the next piece afresh; so a catch beyond it never leaves
+        // the child behind a doorway that piece has already shut.
+        size_t keep = 1;
+        if (Map* holder = savePoint->trigger->GetComponentInParent<Map>()) {
+            auto it = std::find(currentMaps.begin(), currentMaps.end(), engine::Ref<Map>(holder));
+            if (it != currentMaps.end()) keep = static_cast<size_t>(it - currentMaps.begin()) + 1;
+        }
+        if (MusicBoxController* boxes = MusicBoxController::Instance()) boxes->DestroyAllMusicBox();
+        engine::World& world = gameObject().world();
+        while (currentMaps.size() > keep) {
+            if (Map* m = currentMaps.back().Get()) world.Destroy(&m->gameObject());
+            currentMaps.pop_back();
+        }
+        reloadCor_ = StartSequence(RetriggerCor(savePoint));
+        return;
+    }
     if (!savePoint || !savePoint->CanRebuild()) {
-        // Nothing can be built again (no save point yet, or the first one, whose piece is
-        // the scene's own): keep every piece and send the child back to its start.
+        // Nothing can be built again (no save point yet): keep every piece and send the
+        // child back to its start.
         reloadCor_ = StartSequence(ReturnToStartCor());
         return;
     }
@@ -185,6 +204,22 @@ engine::Sequence MapController::ReloadCor(std::shared_ptr<SavePoint> savePoint) 
         PlaceChild(*player, savePoint->playerPos);
         player->SetDir(DirectionOf(savePoint->playerDir));
     }
+}
+
+engine::Sequence MapController::RetriggerCor(std::shared_ptr<SavePoint> savePoint) {
+    co_await engine::WaitSeconds{kReloadDelay};
+    Player* player = Player::Instance();
+    engine::GameObject* trigger = savePoint->trigger.Get();
+    if (!player || !trigger) {
+        if (player) player->SetIsReviving(false);
+        co_return;
+    }
+    PlaceChild(*player, savePoint->playerPos);
+    player->SetDir(DirectionOf(savePoint->playerDir));
+    // Switched off after it fired; on again, it sees the child on the next physics step
+    // and ends the revive as a rebuilt trigger would.
+    trigger->SetActive(false);
+    trigger->SetActive(true);
 }
 
 engine::Sequence MapController::ReturnToStartCor() {

@@ -38,6 +38,10 @@ public:
         engine::Ref<Map> map;
         engine::Vector3 mapCreatePos;
         engine::Asset<engine::Template> mapTemplate;
+        // The map-creating trigger that made it. A save point whose piece cannot be
+        // built again (the first one, in the scene's own piece) is reloaded by putting
+        // the child back on this trigger and letting it fire again.
+        engine::Ref<engine::GameObject> trigger;
 
         SavePoint(PlayerDirType dir, engine::Vector3 pos, Player::FlashLightType flash)
             : playerDir(dir), playerPos(pos), flashLightType(flash) {}
@@ -89,6 +93,7 @@ protected:
 private:
     engine::Sequence InitNavMeshCor();
     engine::Sequence ReloadCor(std::shared_ptr<SavePoint> savePoint);
+    engine::Sequence RetriggerCor(std::shared_ptr<SavePoint> savePoint);
     engine::Sequence ReturnToStartCor();
 
     engine::SequenceHandle reloadCor_;

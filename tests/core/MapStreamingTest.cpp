@@ -129,25 +129,44 @@ TEST(MapStreaming, WhileRevivingATriggersDestroyAmountDestroysNothing) {
     EXPECT_FALSE(s.player->IsReviving());
 }
 
-TEST(MapStreaming, ARevivWithNothingToRebuildSendsTheChildBackToItsStartAndKeepsEveryPiece) {
-    // Before any save point, and from the first trigger's (which records no piece).
-    for (bool afterFirstTrigger : {false, true}) {
-        SCOPED_TRACE(afterFirstTrigger);
-        StreamWorld s({{"B", "", 0}});
-        s.Build(kFirst);
-        if (afterFirstTrigger) s.Put({8, 0});
-        const auto before = s.Pieces();
-        s.Put({5, 1.5f});
-        s.player->SetDir(Vector3::down());
-        s.maps->LoadSavePoint();
-        s.Seconds(0.3f);
-        EXPECT_EQ(s.Pieces(), before);
-        for (size_t i = 0; i < before.size(); ++i) EXPECT_NE(s.Piece(i), nullptr);
-        EXPECT_NEAR(s.child->transform().position().x, 0.0f, 1e-4);
-        EXPECT_NEAR(s.child->transform().position().y, 0.0f, 1e-4);
-        EXPECT_EQ(s.w->Facing(), 4);
-        EXPECT_FALSE(s.player->IsReviving());
-    }
+TEST(MapStreaming, ARevivBeforeAnySavePointSendsTheChildBackToItsStartAndKeepsEveryPiece) {
+    StreamWorld s({{"B", "", 0}});
+    s.Build(kFirst);
+    const auto before = s.Pieces();
+    s.Put({5, 1.5f});
+    s.player->SetDir(Vector3::down());
+    s.maps->LoadSavePoint();
+    s.Seconds(0.3f);
+    EXPECT_EQ(s.Pieces(), before);
+    EXPECT_NEAR(s.child->transform().position().x, 0.0f, 1e-4);
+    EXPECT_NEAR(s.child->transform().position().y, 0.0f, 1e-4);
+    EXPECT_EQ(s.w->Facing(), 4);
+    EXPECT_FALSE(s.player->IsReviving());
+}
+
+// The first save point's piece is the scene's own: caught in the next piece, the child
+// goes back onto the first trigger, which fires again and builds that piece afresh (a
+// piece that had shut its way back would otherwise leave the child locked out).
+TEST(MapStreaming, ARevivFromTheFirstSavePointFiresItsTriggerAgainAndRebuildsTheNextPiece) {
+    StreamWorld s({{"B", "", 0}});
+    s.Build(kFirst);
+    int revives = 0;
+    s.world()
+        .FindObject("Pieces/A/Trigger")
+        ->GetComponent<Object_Trigger_MapCreator>()
+        ->onRevive.AddListener([&] { ++revives; });
+    s.Put({8, 0});
+    ASSERT_EQ(s.Pieces(), (std::vector<std::string>{"A", "B"}));
+    Map* oldB = s.Piece(1);
+    s.Put({13, 1.5f});  // caught in B
+    s.maps->LoadSavePoint();
+    s.Seconds(0.3f);
+    EXPECT_EQ(s.Pieces(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_NE(s.Piece(1), oldB) << "B is built afresh";
+    EXPECT_NEAR(s.child->transform().position().x, 8.0f, 1e-3);
+    EXPECT_EQ(s.w->Facing(), 6);  // the trigger says Right
+    EXPECT_EQ(revives, 1);
+    EXPECT_FALSE(s.player->IsReviving());
 }
 
 TEST(MapStreaming, ActiveRoomsSwitchesOnlyTheNumberedRooms) {
