@@ -9,7 +9,7 @@ file(GLOB DH_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/fuzz_*.cpp)
 set(DH_FUZZ_SEEDS_scene ${CMAKE_SOURCE_DIR}/assets/scenes ${CMAKE_SOURCE_DIR}/assets/templates
     ${CMAKE_SOURCE_DIR}/tests/data)
 set(DH_FUZZ_SEEDS_localization ${CMAKE_SOURCE_DIR}/assets/localization)
-set(DH_FUZZ_SEEDS_permission ${CMAKE_SOURCE_DIR}/assets/data/permission.json)
+# The permission description is one file: its copy lives in fuzz/corpus/permission.
 set(DH_FUZZ_SEEDS_input_script ${CMAKE_SOURCE_DIR}/tests/data/scripts)
 
 foreach(src ${DH_FUZZ_SOURCES})
