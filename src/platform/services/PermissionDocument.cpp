@@ -57,12 +57,14 @@ PermissionSection ReadSection(const std::string& name, const json& array) {
 
 }  // namespace
 
-PermissionDocument ParsePermissionDocument(std::string_view text) {
+namespace {
+PermissionDocument ParseDocument(std::string_view text) {
     PermissionDocument doc;
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // A syntax error or a number that does not fit (1e400) alike.
         doc.error = std::string("not JSON: ") + e.what();
         return doc;
     }
@@ -99,6 +101,19 @@ PermissionDocument ParsePermissionDocument(std::string_view text) {
         }
     }
     return doc;
+}
+}  // namespace
+
+PermissionDocument ParsePermissionDocument(std::string_view text) {
+    // Nothing the description holds may end the program: any other failure of the
+    // reader becomes the document's error.
+    try {
+        return ParseDocument(text);
+    } catch (const std::exception& e) {
+        PermissionDocument doc;
+        doc.error = std::string("unreadable: ") + e.what();
+        return doc;
+    }
 }
 
 }  // namespace engine::services
