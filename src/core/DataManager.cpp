@@ -21,6 +21,9 @@ engine::Settings& Store(const engine::Component& c) {
 
 void DataManager::Awake() {
     AwakeSingletone();
+    // Off phones the product is owned from the start: the first piece's analytics event is
+    // sent before this store's first frame.
+    if (!engine::Device::IsMobile()) isPurchasNoAds = true;
 }
 
 void DataManager::Start() {

@@ -257,6 +257,7 @@ TEST_F(ServicesPlay, TheDesktopWritesTheMapPiecesItCreatesToTheLocalFile) {
         ++maps;
         EXPECT_EQ(line["params"].size(), 7u);
         EXPECT_TRUE(line["params"].contains("createdMap"));
+        EXPECT_EQ(line["params"]["is_no_ads"], "True");  // owned off phones, also for the first piece
     }
     EXPECT_GE(maps, 1);
 }
