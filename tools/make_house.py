@@ -495,32 +495,52 @@ def map_2():
 
 
 def map_3():
-    # The nursery. The Baby sings while it is safe to move; the bed is pushed from the
-    # doorway to open the way on.
+    # The nursery. The Baby sings while it is safe to move. The way on is a doorway in
+    # the crib corner's partition, and a bed stands against it: the bed slides only west,
+    # so the child goes round it along the north wall and pushes it from its east end,
+    # under the Baby's watch, while the song plays.
     P = "Map_3"
     R = P + "/Rooms"
     nur = R + "/Nursery__09/"
+    bed_at, bed_mark = (13.0, 2.03), 10.0
     rooms = [
         room("Nursery__09", [
             floor(0, 16, -3.5, 3.5, "floor_carpet"),
-            prop("Crib", "crib", 12.5, 2.6, [1.3, 0.8]),
+            prop("Crib", "crib", 15.55, 2.8, [1.3, 0.8], rotation=90),
             prop("Blocks", "toy_blocks", 4.0, 2.5),
             prop("Teddy", "teddy", 6.0, -2.8),
+            prop("Toys", "toy_blocks", 13.5, -2.6),
             prop("SideTable", "table_small", 2.4, 2.9, circle=0.36),
-            lamp("NightLight", 12.5, 1.6, alpha=0.3, radius=2.4, blink=(1.6, 0.3), color=(0.9, 0.8, 1.0)),
+            lamp("NightLight", 14.0, 2.9, alpha=0.3, radius=2.4, blink=(1.6, 0.3), color=(0.9, 0.8, 1.0)),
         ] + from_prop_room(["FishBowl", "BowlBreakSound", "BowlWaterSound", "FishDeathSound", "FishDeathTimer",
-                            "BowlZone"], nur, (10.0, 8.45))),
+                            "BowlZone"], nur, (10.0, 8.45)) + from_prop_room(["Bed", "BedMark"], nur, (0, 0))),
     ]
-    # Bowl on the side table by the door; its zone a step inside.
     for o in rooms[0]["children"]:
+        # Bowl on the side table by the door; its zone a step inside.
         if o["name"] == "FishBowl":
             o["position"] = [2.4, 2.95]
         if o["name"] == "BowlZone":
             o["position"] = [3.2, 0.0]
+        if o["name"] == "Bed":
+            o["position"] = list(bed_at)
+            # Home at its mark, the doorway is clear: it stops for good.
+            o["components"][2]["onTriggerNextStage"] = [
+                call(nur + "Bed/PushZone", "GameObject", "SetActive", False),
+                call(nur + "Bed", "Object_Bed", "ControlPush", False),
+                call(nur + "BedMark", "GameObject", "SetActive", False)]
+            for part in o["children"]:
+                if part["name"] == "Drag":
+                    for c in part["children"]:
+                        if c["name"] == "Sound":
+                            c["components"].append({"type": "SoundCaption", "captionKey": "자막침대"})
+        if o["name"] == "BedMark":
+            o["position"] = [bed_mark, bed_at[1]]
     zones = [room_zone(P, R, "Nursery__09", 0, 16, -3.5, 3.5)]
     walls = (hwall("North", -0.4, 16.4, 3.7) + hwall("South", -0.4, 16.4, -3.7) +
-             vwall("West", -0.2, -3.7, 3.7, [(-GAP, GAP)]) + vwall("East", 16.2, -3.7, 3.7, [(-GAP, GAP)]))
-    baby = scaled_figures(relocate(gr.baby_ghost(10.0, 1.5), P + "/", ["Baby"]), BABY_SCALE)
+             vwall("West", -0.2, -3.7, 3.7, [(-GAP, GAP)]) + vwall("East", 16.2, -3.7, 3.7, [(-GAP, GAP)]) +
+             # The crib corner's partition: the doorway in it is the way on.
+             vwall("Partition", 11.0, -3.7, 1.5) + hwall("CribCorner", 10.8, 16.4, 1.3, [(12.1, 13.9)]))
+    baby = scaled_figures(relocate(gr.baby_ghost(15.0, 2.0), P + "/", ["Baby"]), BABY_SCALE)
     caption_on(baby, "MugunghwaSound", "자막아기노래")
     baby[0]["active"] = False
     extra = [
@@ -528,6 +548,7 @@ def map_3():
         zone_box("BabyWakes", 1.2, 0, 0.6, 7.0, [
             call(P + "/Baby", "GameObject", "SetActive", True), seal_call(P), guide("가이드아기"),
             once(P + "/BabyWakes")]),
+        zone_box("BedHint", 9.6, 2.5, 0.6, 2.0, [guide("가이드침대"), once(P + "/BedHint")]),
     ] + baby + [
         creator(P, 15.8, 0, "Map_4", 1, 3),
     ]

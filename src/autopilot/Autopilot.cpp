@@ -23,6 +23,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
 #include "player/Player.h"
+#include "world/Object_Bed.h"
 #include "world/Object_Trigger.h"
 #include "world/Object_Trigger_MapCreator.h"
 
@@ -62,6 +63,11 @@ constexpr float kMomBerth = 2.4f;
 constexpr float kMomAhead = 1.4f;  // radians, about 80 degrees
 constexpr float kFacingStep = 0.785398f;
 constexpr float kBeamEdge = 0.349f;  // 20 degrees
+// A bed in the way: the berth kept from it on the way round, the room at its east end
+// to push from, and how long a push may leave it still before it counts as home.
+constexpr float kBedBerth = 0.3f;
+constexpr float kBedPushRoom = 0.55f;
+constexpr int kBedHomeFrames = 30;
 // Frames she must have stood before the child walks on, and how often a waiting child
 // touches the stick to keep facing her.
 constexpr int kMomStillFrames = 8;
@@ -121,6 +127,25 @@ const engine::AudioSource* Playing(const GameObject& o, const char* clip) {
     for (auto* s : o.GetComponentsInChildren<engine::AudioSource>())
         if (s->isPlaying() && s->clip && s->clip.name() == clip) return s;
     return nullptr;
+}
+
+// Whether the segment from a to b passes through the box (Liang-Barsky).
+bool SegmentHitsBox(Vector3 a, Vector3 b, float x0, float y0, float x1, float y1) {
+    float t0 = 0, t1 = 1;
+    const float d[2] = {b.x - a.x, b.y - a.y};
+    const float lo[2] = {x0 - a.x, y0 - a.y}, hi[2] = {x1 - a.x, y1 - a.y};
+    for (int i = 0; i < 2; ++i) {
+        if (std::fabs(d[i]) < 1e-6f) {
+            if (lo[i] > 0 || hi[i] < 0) return false;
+            continue;
+        }
+        float ta = lo[i] / d[i], tb = hi[i] / d[i];
+        if (ta > tb) std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 > t1) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -208,6 +233,8 @@ void Autopilot::BeforeFrame() {
         farGoal_.reset();
         visited_.clear();
         memory_.clear();
+        bed_ = nullptr;
+        bedsDone_.clear();
         Stand();
     }
     if (HandleScreens()) return;
@@ -250,6 +277,9 @@ bool Autopilot::HandleScreens() {
         gameOverShown_ = false;
         ++revives_;
         memory_.clear();
+        // A revive builds the piece again, its bed back where it stood.
+        bed_ = nullptr;
+        bedsDone_.clear();
         stretchStart_ = world_.time().time;
     }
     return false;
@@ -464,6 +494,79 @@ Vector3 Autopilot::PathDirection(Vector3 from, Vector3 to) {
     return Unit(to - from);
 }
 
+std::optional<Vector3> Autopilot::PushBed() {
+    // A bed slides only west, pushed from its east end: one standing across the path is
+    // gone round to that end and pushed until it stops (at its mark, out of the way).
+    for (auto* bed : world_.FindAll<Object_Bed>()) {
+        const GameObject& o = bed->gameObject();
+        if (std::find(bedsDone_.begin(), bedsDone_.end(), &o) != bedsDone_.end()) continue;
+        const Vector3 c = Flat(o.transform().position());
+        if (Length2(c - child_) > kHearing || !OnScreen(c) || !Shown(o)) continue;
+        const auto* box = o.GetComponent<engine::Collider2D>();
+        if (!box) continue;
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const auto& p : box->WorldOutline()) {
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+            x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        if (&o != bed_) {
+            // In the way: the path runs through it.
+            bool hit = false;
+            Vector3 from = child_;
+            for (const Vector3& corner : corners_) {
+                hit |= SegmentHitsBox(from, Flat(corner), x0 - kBedBerth, y0 - kBedBerth, x1 + kBedBerth,
+                                      y1 + kBedBerth);
+                from = Flat(corner);
+            }
+            if (!hit) continue;
+            bed_ = &o;
+            bedLastX_ = c.x;
+            bedStillFrames_ = 0;
+        }
+        const float cy = (y0 + y1) / 2;
+        const bool atPushEnd = child_.x > x1 - 0.05f && child_.x < x1 + kBedPushRoom &&
+                               std::fabs(child_.y - cy) < (y1 - y0) * 0.3f;
+        if (atPushEnd) {
+            bedStillFrames_ = std::fabs(c.x - bedLastX_) < 1e-4f ? bedStillFrames_ + 1 : 0;
+            bedLastX_ = c.x;
+            if (bedStillFrames_ > kBedHomeFrames) {
+                bedsDone_.push_back(&o);
+                bed_ = nullptr;
+                return std::nullopt;
+            }
+            return Vector3{-1, 0, 0};
+        }
+        bedStillFrames_ = 0;
+        bedLastX_ = c.x;
+        if (child_.x > x1 + 0.1f) return Unit(Vector3{x1 + 0.3f, cy, 0} - child_);
+        // Round it by the side with floor beside it all along: along the middle of that
+        // gap to its east end.
+        float laneY = 0, laneFar = 0;
+        bool found = false;
+        for (float sign : {1.0f, -1.0f}) {
+            const float edge = sign > 0 ? y1 : y0;
+            float gap = 3.0f;
+            for (float x : {x0 + 0.1f, c.x, x1 - 0.1f}) {
+                float far = edge;
+                while (std::fabs(far - edge) < gap && engine::NavMesh::IsOnSurface({x, far + sign * 0.1f, 0}))
+                    far += sign * 0.1f;
+                gap = std::fabs(far - edge);
+            }
+            if (gap < 0.5f) continue;
+            const float lane = edge + sign * gap / 2;
+            if (!found || std::fabs(lane - child_.y) < std::fabs(laneY - child_.y))
+                laneY = lane, laneFar = edge + sign * gap;
+            found = true;
+        }
+        if (!found) continue;
+        const bool inLane = laneY > cy ? child_.y > y1 + 0.2f && child_.y < laneFar + 0.3f
+                                       : child_.y < y0 - 0.2f && child_.y > laneFar - 0.3f;
+        if (inLane) return Unit(Vector3{x1 + 0.3f, laneY, 0} - child_);
+        return PathDirection(child_, {std::min(child_.x, x0 - 0.4f), laneY, 0});
+    }
+    return std::nullopt;
+}
+
 void Autopilot::Decide() {
     auto* player = Player::Instance();
     if (!player) return Stand();
@@ -480,6 +583,7 @@ void Autopilot::Decide() {
     if (!goal) return Stand();
 
     Vector3 dir = PathDirection(child_, *goal);
+    if (auto push = PushBed()) dir = *push;
     bool hold = false;            // stand still this frame
     std::optional<Vector3> turn;  // a one-frame touch of the stick: faces there
     std::optional<Vector3> hide;  // hiding from Mom: go here and stay

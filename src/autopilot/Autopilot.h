@@ -91,6 +91,7 @@ private:
     std::optional<engine::Vector3> PickGoal();
     std::optional<engine::Vector3> NextPlace();
     std::optional<engine::Vector3> HidingSpot(engine::Vector3 mom);
+    std::optional<engine::Vector3> PushBed();
     engine::Vector3 PathDirection(engine::Vector3 from, engine::Vector3 to);
     Memory& Remember(const Seen& s);
     std::string CurrentPiece() const;
@@ -128,6 +129,12 @@ private:
     bool moving_ = false;
     int momTurn_ = 0;
     std::vector<engine::Vector3> corners_;
+    // A bed in the way: the one being pushed, how long it has not moved under the push,
+    // and the beds pushed as far as they go.
+    const engine::GameObject* bed_ = nullptr;
+    float bedLastX_ = 0;
+    int bedStillFrames_ = 0;
+    std::vector<const engine::GameObject*> bedsDone_;
 };
 
 }  // namespace duskhouse
