@@ -502,11 +502,11 @@ def map_3():
     P = "Map_3"
     R = P + "/Rooms"
     nur = R + "/Nursery__09/"
-    bed_at, bed_mark = (13.0, 2.03), 10.0
+    bed_at, bed_mark = (13.0, 2.03), 10.3
     rooms = [
         room("Nursery__09", [
             floor(0, 16, -3.5, 3.5, "floor_carpet"),
-            prop("Crib", "crib", 15.55, 2.8, [1.3, 0.8], rotation=90),
+            prop("Crib", "crib", 15.55, 2.85, [1.3, 0.8], rotation=90),
             prop("Blocks", "toy_blocks", 4.0, 2.5),
             prop("Teddy", "teddy", 6.0, -2.8),
             prop("Toys", "toy_blocks", 13.5, -2.6),
@@ -540,7 +540,7 @@ def map_3():
              vwall("West", -0.2, -3.7, 3.7, [(-GAP, GAP)]) + vwall("East", 16.2, -3.7, 3.7, [(-GAP, GAP)]) +
              # The crib corner's partition: the doorway in it is the way on.
              vwall("Partition", 11.0, -3.7, 1.5) + hwall("CribCorner", 10.8, 16.4, 1.3, [(12.1, 13.9)]))
-    baby = scaled_figures(relocate(gr.baby_ghost(15.0, 2.0), P + "/", ["Baby"]), BABY_SCALE)
+    baby = scaled_figures(relocate(gr.baby_ghost(15.6, 1.85), P + "/", ["Baby"]), BABY_SCALE)
     caption_on(baby, "MugunghwaSound", "자막아기노래")
     baby[0]["active"] = False
     extra = [
