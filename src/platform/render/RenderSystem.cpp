@@ -10,6 +10,7 @@
 #include "platform/core/EngineConfig.h"
 #include "platform/core/Flags.h"
 #include "platform/core/Log.h"
+#include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
@@ -99,6 +100,11 @@ private:
     void RunPasses(RenderStage stage);
     void CollectSprites();
     void DrawSprites(size_t begin, size_t end, const Camera& camera);
+    // Adds one image quad (screen corners carrying the image's bottom-left,
+    // bottom-right, top-right and top-left) to the batch: culled, cut to the view,
+    // as a point where small, flushing what it cannot join.
+    void DrawQuad(const Texture& texture, bool opaque, const Vector2* p, float u0, float v0, float u1,
+                  float v1, Color c, float sw, float sh);
     // Whether the opaque sprites that are drawn first leave no pixel of the view
     // uncovered (so the clear under them can be skipped).
     bool OpaqueSpritesCoverTheView(const Camera& camera) const;
@@ -142,6 +148,7 @@ private:
     // does not pay for clearing them.
     ClipVertex clipA_[8], clipB_[8];
     size_t batchSprites_ = 0;
+    float maxPoint_ = 0;  // the largest point sprite this frame (0: none)
     bool batchAsPoints_ = false;
     const Texture* batchTexture_ = nullptr;
     BlendMode batchBlend_ = BlendMode::Blend;
@@ -461,6 +468,10 @@ bool RenderSystemImpl::OpaqueSpritesCoverTheView(const Camera& camera) const {
         const SpriteRenderer& sr = *item.renderer;
         const Sprite& s = *sr.sprite;
         if (!s.opaque || mathf::Clamp01(sr.color.a) < 1.0f) break;
+        // A tiled image covers its whole area only when no margin of it is trimmed.
+        if (sr.isTiled() && s.visibleKnown &&
+            (s.visible.x != 0 || s.visible.y != 0 || s.visible.w != s.rect.w || s.visible.h != s.rect.h))
+            break;
         Vector2 p[4];
         RectI vis;
         if (!VisibleScreenCorners(sr, camera, sw, sh, p, vis)) break;
@@ -501,120 +512,195 @@ bool RenderSystemImpl::OpaqueSpritesCoverTheView(const Camera& camera) const {
     return std::all_of(covered.begin(), covered.end(), [](uint8_t c) { return c != 0; });
 }
 
+// The screen corners of every repeat of a tiled sprite's image over its area (as
+// VisibleScreenCorners gives them for one image), each cut to the area, with its
+// texture coordinates; `emit` gets the corners and u0, v0, u1, v1 (v1 at the bottom).
+// Neighbouring repeats share their edges exactly, so the area has no seams or gaps.
+template <typename Emit>
+void ForEachTile(const SpriteRenderer& sr, const Camera& camera, float sw, float sh, Emit&& emit) {
+    const Sprite& s = *sr.sprite;
+    RectI vis{0, 0, s.rect.w, s.rect.h};
+    if (s.visibleKnown) vis = s.visible;
+    if (vis.w <= 0 || vis.h <= 0 || s.rect.w <= 0 || s.rect.h <= 0) return;
+    const Vector2 area = sr.size, tile = sr.TileSize();
+    if (tile.x <= 0 || tile.y <= 0) return;
+    // The object's units to screen pixels (flips mirror the area about the pivot).
+    const Transform& t = sr.transform();
+    const Vector3 centre = camera.transform().position();
+    const float ppu = 1.0f / camera.UnitsPerPixel();
+    auto screen = [&](Vector3 w) {
+        return Vector2{sw * 0.5f + (w.x - centre.x) * ppu, sh * 0.5f - (w.y - centre.y) * ppu};
+    };
+    const Vector2 o = screen(t.TransformPoint({0, 0, 0}));
+    Vector2 ex = screen(t.TransformPoint({1, 0, 0})) - o, ey = screen(t.TransformPoint({0, 1, 0})) - o;
+    if (sr.flipX) ex = ex * -1.0f;
+    if (sr.flipY) ey = ey * -1.0f;
+    auto at = [&](float x, float y) { return o + ex * x + ey * y; };
+
+    const float ax0 = -s.pivot.x * area.x, ax1 = ax0 + area.x;
+    const float ay0 = -s.pivot.y * area.y, ay1 = ay0 + area.y;
+    const int cols = static_cast<int>(std::ceil(area.x / tile.x - 1e-4f));
+    const int rows = static_cast<int>(std::ceil(area.y / tile.y - 1e-4f));
+    const Texture* tex = s.texture.get();
+    const float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
+    // The image's visible part as fractions of a repeat (x right, y up).
+    const bool fullX0 = vis.x == 0, fullX1 = vis.x + vis.w == s.rect.w;
+    const bool fullY0 = vis.y + vis.h == s.rect.h, fullY1 = vis.y == 0;
+    const float fx0 = static_cast<float>(vis.x) / s.rect.w,
+                fx1 = static_cast<float>(vis.x + vis.w) / s.rect.w;
+    const float fy0 = 1.0f - static_cast<float>(vis.y + vis.h) / s.rect.h;
+    const float fy1 = 1.0f - static_cast<float>(vis.y) / s.rect.h;
+    auto u = [&](float f) { return (s.rect.x + f * s.rect.w) / tw; };
+    auto v = [&](float f) { return (s.rect.y + (1.0f - f) * s.rect.h) / th; };
+    for (int j = 0; j < rows; ++j) {
+        const float ty0 = ay0 + j * tile.y, ty1 = j + 1 == rows ? ay1 : ay0 + (j + 1) * tile.y;
+        float qy0 = fullY0 ? ty0 : ty0 + fy0 * tile.y, qy1 = fullY1 ? ty1 : ty0 + fy1 * tile.y;
+        qy1 = std::min(qy1, ay1);
+        if (qy1 <= qy0) continue;
+        const float v1 = v((qy0 - ty0) / tile.y), v0 = v((qy1 - ty0) / tile.y);
+        for (int i = 0; i < cols; ++i) {
+            const float tx0 = ax0 + i * tile.x, tx1 = i + 1 == cols ? ax1 : ax0 + (i + 1) * tile.x;
+            float qx0 = fullX0 ? tx0 : tx0 + fx0 * tile.x, qx1 = fullX1 ? tx1 : tx0 + fx1 * tile.x;
+            qx1 = std::min(qx1, ax1);
+            if (qx1 <= qx0) continue;
+            const Vector2 p[4] = {at(qx0, qy0), at(qx1, qy0), at(qx1, qy1), at(qx0, qy1)};
+            emit(p, u((qx0 - tx0) / tile.x), v0, u((qx1 - tx0) / tile.x), v1);
+        }
+    }
+}
+
 void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camera) {
     const float sw = static_cast<float>(ScreenWidth()), sh = static_cast<float>(ScreenHeight());
-    // Cut a little inside the edge: pixel centres sit half a pixel in, so no pixel
-    // changes, and rounding can never put a corner back outside the view.
-    constexpr float kClipInset = 1.0f / 16.0f;
-    const float maxPoint = std::min(renderer_->maxPointSpriteSize(), kMaxPointSide);
+    maxPoint_ = std::min(renderer_->maxPointSpriteSize(), kMaxPointSide);
     for (size_t i = begin; i < end; ++i) {
         SpriteRenderer& sr = *items_[i].renderer;
         const Sprite& s = *sr.sprite;
+        const Color c{mathf::Clamp01(sr.color.r), mathf::Clamp01(sr.color.g), mathf::Clamp01(sr.color.b),
+                      mathf::Clamp01(sr.color.a)};
+        const bool opaque = s.opaque && c.a >= 1.0f;
+        if (sr.isTiled()) {
+            ForEachTile(sr, camera, sw, sh, [&](const Vector2* p, float u0, float v0, float u1, float v1) {
+                DrawQuad(*s.texture, opaque, p, u0, v0, u1, v1, c, sw, sh);
+            });
+            continue;
+        }
+        if (sr.drawMode != SpriteDrawMode::Simple)
+            Log::Once("render-draw-mode:" + sr.gameObject().Path(), LogLevel::Warning,
+                      "Render: '" + sr.gameObject().Path() + "' has " +
+                          (sr.drawMode == SpriteDrawMode::Tiled ? std::string("no size to tile over")
+                                                                : "an unknown draw mode") +
+                          "; drawn as a single image");
         Vector2 p[4];
         RectI vis;
         if (!VisibleScreenCorners(sr, camera, sw, sh, p, vis)) continue;
-        float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
-        for (int k = 0; k < 4; ++k) {
-            minX = std::min(minX, p[k].x), maxX = std::max(maxX, p[k].x);
-            minY = std::min(minY, p[k].y), maxY = std::max(maxY, p[k].y);
-        }
-        if (maxX < 0 || maxY < 0 || minX > sw || minY > sh) continue;  // off screen
-
         const Texture* tex = s.texture.get();
         const float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
         const float u0 = (s.rect.x + vis.x) / tw, u1 = (s.rect.x + vis.x + vis.w) / tw;
         const float v0 = (s.rect.y + vis.y) / th, v1 = (s.rect.y + vis.y + vis.h) / th;
-        // Image rows run top to bottom, world y runs up: the bottom corners take v1.
-        ClipVertex quad[4] = {{p[0], {u0, v1}}, {p[1], {u1, v1}}, {p[2], {u1, v0}}, {p[3], {u0, v0}}};
-
-        // A small rectangle goes as one point sprite where the backend has them, also
-        // across the view's edge: a lone sprite there would otherwise split the batch.
-        const Vector2 centreOnScreen = (p[0] + p[2]) * 0.5f;
-        const Vector2 right = (p[1] - p[0]) * 0.5f, down = (p[0] - p[3]) * 0.5f;
-        bool asPoint = false;
-        if (maxPoint > 0) {
-            const float rr = right.x * right.x + right.y * right.y, dd = down.x * down.x + down.y * down.y;
-            const float skew = right.x * down.x + right.y * down.y;
-            const float side = 2.0f * std::max(std::fabs(right.x) + std::fabs(down.x),
-                                               std::fabs(right.y) + std::fabs(down.y));
-            asPoint = rr > 0 && dd > 0 && skew * skew <= 1e-6f * rr * dd && side <= maxPoint &&
-                      side * side <= kMaxPointWaste * 4.0f * std::sqrt(rr * dd);
-        }
-
-        // A sprite crossing the output's edge is cut to it here: one vertex outside
-        // the view sends the driver's whole draw down its slow clipping path.
-        ClipVertex* poly = clipA_;
-        ClipVertex* tmp = clipB_;
-        int n = 4;
-        const bool crossesEdge = !asPoint && (minX < kClipInset || minY < kClipInset ||
-                                              maxX > sw - kClipInset || maxY > sh - kClipInset);
-        if (crossesEdge) {
-            n = ClipAgainst(quad, n, tmp, 0, kClipInset, true);
-            n = ClipAgainst(tmp, n, poly, 0, sw - kClipInset, false);
-            n = ClipAgainst(poly, n, tmp, 1, kClipInset, true);
-            n = ClipAgainst(tmp, n, poly, 1, sh - kClipInset, false);
-            if (n < 3) continue;
-        }
-
-        const Color c{mathf::Clamp01(sr.color.r), mathf::Clamp01(sr.color.g), mathf::Clamp01(sr.color.b),
-                      mathf::Clamp01(sr.color.a)};
-        if (tex != batchTexture_) {
-            FlushBatch();
-            batchTexture_ = tex;
-            batchBlend_ = BlendMode::None;
-            batchAsPoints_ = asPoint;
-        } else if (asPoint != batchAsPoints_) {
-            // Points and triangles are separate draws; the order between them stays.
-            const BlendMode keep = batchBlend_;
-            FlushBatch();
-            batchTexture_ = tex;
-            batchBlend_ = keep;
-            batchAsPoints_ = asPoint;
-        }
-        // A batch of opaque images at full opacity replaces what is under it: blending
-        // would give the same pixels at the cost of reading the target. One sprite that
-        // needs blending makes the whole batch blend (same pixels again), so the blend
-        // mode never splits a batch into more draws.
-        if (!(s.opaque && c.a >= 1.0f)) {
-            // Except after a long opaque run (a floor): that one keeps its cheaper mode.
-            if (batchBlend_ == BlendMode::None && batchSprites_ >= kMinOpaqueRun) {
-                FlushBatch();
-                batchTexture_ = tex;
-                batchAsPoints_ = asPoint;
-            }
-            batchBlend_ = BlendMode::Blend;
-        }
-        ++batchSprites_;
-        pendingWork_ += (maxX - minX) * (maxY - minY) / (sw * sh);
-        if (asPoint) {
-            batchPoints_.push_back({centreOnScreen, right, down, u0, v0, u1, v1, c});
-        } else if (!crossesEdge) {
-            const int base = static_cast<int>(batchVerts_.size());
-            for (const ClipVertex& v : quad) batchVerts_.push_back({v.p, c, v.uv});
-            // Triangles in strip order (top-left, top-right, bottom-left; then the rest),
-            // the order SDL's own copies use, which llvmpipe rasterises a little faster.
-            for (int k : {3, 2, 0, 0, 2, 1}) batchIdx_.push_back(base + k);
-        } else {
-            const int base = static_cast<int>(batchVerts_.size());
-            for (int k = 0; k < n; ++k) batchVerts_.push_back({poly[k].p, c, poly[k].uv});
-            for (int k = 1; k + 1 < n; ++k)
-                for (int j : {0, k, k + 1}) batchIdx_.push_back(base + j);
-        }
-        // The first quarter screen of the frame (most often of floor) goes at once; the
-        // batch goes on after it as before.
-        if (!handedOver_ && pendingWork_ >= kFirstSubmitWork) {
-            const Texture* keepTexture = batchTexture_;
-            const BlendMode keepBlend = batchBlend_;
-            const size_t keepCount = batchSprites_;
-            FlushBatch();
-            if (!handedOver_) HandOver();
-            batchTexture_ = keepTexture;
-            batchBlend_ = keepBlend;
-            batchSprites_ = keepCount;
-            batchAsPoints_ = asPoint;
-        }
+        DrawQuad(*tex, opaque, p, u0, v0, u1, v1, c, sw, sh);
     }
     FlushBatch();
+}
+
+void RenderSystemImpl::DrawQuad(const Texture& texture, bool opaque, const Vector2* p, float u0, float v0,
+                                float u1, float v1, Color c, float sw, float sh) {
+    // Cut a little inside the edge: pixel centres sit half a pixel in, so no pixel
+    // changes, and rounding can never put a corner back outside the view.
+    constexpr float kClipInset = 1.0f / 16.0f;
+    float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
+    for (int k = 0; k < 4; ++k) {
+        minX = std::min(minX, p[k].x), maxX = std::max(maxX, p[k].x);
+        minY = std::min(minY, p[k].y), maxY = std::max(maxY, p[k].y);
+    }
+    if (maxX < 0 || maxY < 0 || minX > sw || minY > sh) return;  // off screen
+
+    const Texture* tex = &texture;
+    // Image rows run top to bottom, world y runs up: the bottom corners take v1.
+    ClipVertex quad[4] = {{p[0], {u0, v1}}, {p[1], {u1, v1}}, {p[2], {u1, v0}}, {p[3], {u0, v0}}};
+
+    // A small rectangle goes as one point sprite where the backend has them, also
+    // across the view's edge: a lone sprite there would otherwise split the batch.
+    const Vector2 centreOnScreen = (p[0] + p[2]) * 0.5f;
+    const Vector2 right = (p[1] - p[0]) * 0.5f, down = (p[0] - p[3]) * 0.5f;
+    bool asPoint = false;
+    if (maxPoint_ > 0) {
+        const float rr = right.x * right.x + right.y * right.y, dd = down.x * down.x + down.y * down.y;
+        const float skew = right.x * down.x + right.y * down.y;
+        const float side =
+            2.0f * std::max(std::fabs(right.x) + std::fabs(down.x), std::fabs(right.y) + std::fabs(down.y));
+        asPoint = rr > 0 && dd > 0 && skew * skew <= 1e-6f * rr * dd && side <= maxPoint_ &&
+                  side * side <= kMaxPointWaste * 4.0f * std::sqrt(rr * dd);
+    }
+
+    // A sprite crossing the output's edge is cut to it here: one vertex outside
+    // the view sends the driver's whole draw down its slow clipping path.
+    ClipVertex* poly = clipA_;
+    ClipVertex* tmp = clipB_;
+    int n = 4;
+    const bool crossesEdge = !asPoint && (minX < kClipInset || minY < kClipInset || maxX > sw - kClipInset ||
+                                          maxY > sh - kClipInset);
+    if (crossesEdge) {
+        n = ClipAgainst(quad, n, tmp, 0, kClipInset, true);
+        n = ClipAgainst(tmp, n, poly, 0, sw - kClipInset, false);
+        n = ClipAgainst(poly, n, tmp, 1, kClipInset, true);
+        n = ClipAgainst(tmp, n, poly, 1, sh - kClipInset, false);
+        if (n < 3) return;
+    }
+    if (tex != batchTexture_) {
+        FlushBatch();
+        batchTexture_ = tex;
+        batchBlend_ = BlendMode::None;
+        batchAsPoints_ = asPoint;
+    } else if (asPoint != batchAsPoints_) {
+        // Points and triangles are separate draws; the order between them stays.
+        const BlendMode keep = batchBlend_;
+        FlushBatch();
+        batchTexture_ = tex;
+        batchBlend_ = keep;
+        batchAsPoints_ = asPoint;
+    }
+    // A batch of opaque images at full opacity replaces what is under it: blending
+    // would give the same pixels at the cost of reading the target. One sprite that
+    // needs blending makes the whole batch blend (same pixels again), so the blend
+    // mode never splits a batch into more draws.
+    if (!opaque) {
+        // Except after a long opaque run (a floor): that one keeps its cheaper mode.
+        if (batchBlend_ == BlendMode::None && batchSprites_ >= kMinOpaqueRun) {
+            FlushBatch();
+            batchTexture_ = tex;
+            batchAsPoints_ = asPoint;
+        }
+        batchBlend_ = BlendMode::Blend;
+    }
+    ++batchSprites_;
+    pendingWork_ += (maxX - minX) * (maxY - minY) / (sw * sh);
+    if (asPoint) {
+        batchPoints_.push_back({centreOnScreen, right, down, u0, v0, u1, v1, c});
+    } else if (!crossesEdge) {
+        const int base = static_cast<int>(batchVerts_.size());
+        for (const ClipVertex& v : quad) batchVerts_.push_back({v.p, c, v.uv});
+        // Triangles in strip order (top-left, top-right, bottom-left; then the rest),
+        // the order SDL's own copies use, which llvmpipe rasterises a little faster.
+        for (int k : {3, 2, 0, 0, 2, 1}) batchIdx_.push_back(base + k);
+    } else {
+        const int base = static_cast<int>(batchVerts_.size());
+        for (int k = 0; k < n; ++k) batchVerts_.push_back({poly[k].p, c, poly[k].uv});
+        for (int k = 1; k + 1 < n; ++k)
+            for (int j : {0, k, k + 1}) batchIdx_.push_back(base + j);
+    }
+    // The first quarter screen of the frame (most often of floor) goes at once; the
+    // batch goes on after it as before.
+    if (!handedOver_ && pendingWork_ >= kFirstSubmitWork) {
+        const Texture* keepTexture = batchTexture_;
+        const BlendMode keepBlend = batchBlend_;
+        const size_t keepCount = batchSprites_;
+        FlushBatch();
+        if (!handedOver_) HandOver();
+        batchTexture_ = keepTexture;
+        batchBlend_ = keepBlend;
+        batchSprites_ = keepCount;
+        batchAsPoints_ = asPoint;
+    }
 }
 
 void RenderSystemImpl::OnRender() {

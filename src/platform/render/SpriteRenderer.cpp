@@ -14,6 +14,9 @@ DH_REGISTER_COMPONENT(SpriteRenderer, Component) {
     t.Field<&SpriteRenderer::flipY>("flipY");
     t.Field<&SpriteRenderer::sortingLayerName>("sortingLayerName");
     t.Field<&SpriteRenderer::sortingOrder>("sortingOrder");
+    t.Field<&SpriteRenderer::drawMode>("drawMode");
+    t.Field<&SpriteRenderer::size>("size");
+    t.Field<&SpriteRenderer::tileSize>("tileSize");
 }
 
 namespace {
@@ -54,10 +57,16 @@ void SpriteRenderer::Unlist() {
     listIndex_ = -1;
 }
 
+Vector2 SpriteRenderer::TileSize() const {
+    const Sprite* s = sprite.get();
+    const Vector2 own = s ? s->worldSize() : Vector2{1, 1};
+    return {tileSize.x > 0 ? tileSize.x : own.x, tileSize.y > 0 ? tileSize.y : own.y};
+}
+
 bool SpriteRenderer::GetWorldCorners(Vector3 corners[4]) const {
     const Sprite* s = sprite.get();
     if (!s) return false;
-    Vector2 size = s->worldSize();
+    Vector2 size = isTiled() ? this->size : s->worldSize();
     float x0 = -s->pivot.x * size.x, x1 = (1.0f - s->pivot.x) * size.x;
     float y0 = -s->pivot.y * size.y, y1 = (1.0f - s->pivot.y) * size.y;
     if (flipX) x0 = -x0, x1 = -x1;

@@ -14,6 +14,13 @@
 
 namespace engine {
 
+// How the sprite fills its place: its image once at its own size, or repeated over
+// `size` (numbers as scene data stores them).
+enum class SpriteDrawMode : uint32_t {
+    Simple = 0,
+    Tiled = 2,
+};
+
 class SpriteRenderer : public Component {
 public:
     SpriteRenderer();
@@ -25,10 +32,22 @@ public:
     bool flipY = false;
     std::string sortingLayerName = "Default";
     int sortingOrder = 0;
+    SpriteDrawMode drawMode = SpriteDrawMode::Simple;
+    // Tiled: the area covered, in the object's units, placed by the sprite's pivot; the
+    // image repeats from the area's bottom-left corner every `tileSize` (zero: the
+    // sprite's own size), cut at the top and right edges. One renderer draws a whole
+    // floor, one quad per repeat in a single batch.
+    Vector2 size{0, 0};
+    Vector2 tileSize{0, 0};
 
     // World-space corners carrying the sprite image's bottom-left, bottom-right,
-    // top-right and top-left (flips mirror them about the pivot); false without a sprite.
+    // top-right and top-left (flips mirror them about the pivot); tiled, those of the
+    // whole area. False without a sprite.
     bool GetWorldCorners(Vector3 corners[4]) const;
+    // Tiled with an area to cover (a repeat of zero size falls back to the sprite's).
+    bool isTiled() const { return drawMode == SpriteDrawMode::Tiled && size.x > 0 && size.y > 0; }
+    // The size of one repeat in the object's units.
+    Vector2 TileSize() const;
     // Tie-breaker for equal layer and order: lower draws first (behind).
     uint64_t serial() const { return serial_; }
 

@@ -300,6 +300,76 @@ TEST_F(RenderTest, AGapInAnOpaqueFloorShowsTheBackgroundNotTheLastFrame) {
     EXPECT_EQ(Pixel(static_cast<int>(seam.x), static_cast<int>(seam.y)), ToRgb(kBackground));
 }
 
+// A tiled sprite repeats its image from the area's bottom-left corner and cuts the
+// last row and column (never squeezes them); flips and turns move the whole area.
+TEST_F(RenderTest, ATiledSpriteRepeatsItsImageOverItsAreaAndCutsTheLastRepeat) {
+    // Left half red, right half green; the top half adds blue.
+    auto image = MakeSprite(2, 2, [](float u, float v) {
+        return Color(u < 0.5f ? 1.f : 0.f, u < 0.5f ? 0.f : 1.f, v < 0.5f ? 1.f : 0.f);
+    });
+    auto* sr = Add(image, {0, 0});
+    sr->drawMode = SpriteDrawMode::Tiled;
+    sr->size = {4.5f, 1.5f};  // x -2.25..2.25, y -0.75..0.75: 4.5 x 1.5 repeats of 1 x 1
+    sr->tileSize = {1, 1};
+    const Rgb red{255, 0, 0}, cyan{0, 255, 255}, bg = ToRgb(kBackground);
+    // Points of the unturned, unflipped area: the first repeat's bottom-left and
+    // top-right quarters, the cut corner (the left half of the bottom half of the
+    // image: red, where a squeezed repeat would show green), and just outside.
+    const std::pair<Vector2, Rgb> probes[] = {
+        {{-1.95f, -0.45f}, red}, {{-1.45f, 0.05f}, cyan}, {{2.05f, 0.55f}, red},
+        {{2.35f, 0.05f}, bg},    {{0.05f, 0.85f}, bg},
+    };
+    struct Case {
+        const char* what;
+        bool flipX;
+        float rotation;
+        Vector2 (*place)(Vector2);
+    };
+    const Case cases[] = {
+        {"as it is", false, 0, [](Vector2 p) { return p; }},
+        {"mirrored", true, 0,
+         [](Vector2 p) {
+             return Vector2{-p.x, p.y};
+         }},
+        {"turned a quarter", false, 90,
+         [](Vector2 p) {
+             return Vector2{-p.y, p.x};
+         }},
+    };
+    for (const auto& c : cases) {
+        sr->flipX = c.flipX;
+        sr->transform().SetLocalRotation(c.rotation);
+        Render();
+        for (const auto& [p, want] : probes) {
+            const Vector2 at = c.place(p);
+            EXPECT_EQ(At(at), want) << c.what << " at " << at.x << "," << at.y;
+        }
+    }
+}
+
+// Repeats share their edges exactly: an opaque tiled floor over the whole view leaves
+// no seam (so the clear under it is skipped), and one that stops short keeps it.
+TEST_F(RenderTest, AnOpaqueTiledFloorCoversTheViewWithoutSeamsOrKeepsTheClear) {
+    auto tile = Solid(kRed);
+    tile->opaque = true;
+    tile->visibleKnown = true;
+    tile->visible = {0, 0, tile->rect.w, tile->rect.h};
+    auto* floor = Add(tile, {0.13f, 0.07f}, "Floor");
+    floor->drawMode = SpriteDrawMode::Tiled;
+    floor->size = {16.3f, 9.3f};
+    floor->tileSize = {0.73f, 0.61f};
+    Render();
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) wrong += Pixel(x, y) != ToRgb(kRed);
+    EXPECT_EQ(wrong, 0) << "pixels of the floor not red";
+
+    floor->size = {15.0f, 9.3f};  // now from x -7.37: the left edge of the view is bare
+    Render();
+    EXPECT_EQ(Pixel(0, kHeight / 2), ToRgb(kBackground));
+    EXPECT_EQ(At({0, 0}), ToRgb(kRed));
+}
+
 TEST_F(RenderTest, OffScreenSpritesAreCulledWithoutLosingOnesThatOverlapTheEdge) {
     auto red = Solid(kRed);
     std::vector<SpriteRenderer*> far;
