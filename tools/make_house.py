@@ -90,31 +90,21 @@ def vwall(name, x, y0, y1, gaps=()):
 
 
 def floor(x0, x1, y0, y1, sprite, name="Floor"):
-    """Tiles of floor art, a trigger on the floor kind's layer (footsteps follow it) and
-    the navigation floor under it."""
+    """Floor art repeated over the floor (one renderer, a 1-unit tile), a trigger on the
+    floor kind's layer (footsteps follow it) and the navigation floor under it."""
     # Reaching under the walls: a doorway in a wall is floor too.
     x0, x1, y0, y1 = x0 - T / 2, x1 + T / 2, y0 - T / 2, y1 + T / 2
-    scale = 1.0 if sprite in ("floor_wood", "floor_tile") else 0.78125
-    tiles = []
-    ix = 0
-    x = x0
-    while x < x1 - 0.01:
-        y, iy = y0, 0
-        while y < y1 - 0.01:
-            w, h = min(1.0, x1 - x), min(1.0, y1 - y)
-            tiles.append({"name": f"T{ix}_{iy}", "position": [round(x + w / 2, 3), round(y + h / 2, 3)],
-                          "scale": [round(scale * w, 4), round(scale * h, 4)],
-                          "components": [{"type": "SpriteRenderer", "sprite": sprite, "sortingLayerName": "Floor"},
-                                         {"type": "VisibleElement_Floor"}]})
-            y += 1
-            iy += 1
-        x += 1
-        ix += 1
+    w, h = round(x1 - x0, 4), round(y1 - y0, 4)
+    centre = [round((x0 + x1) / 2, 4), round((y0 + y1) / 2, 4)]
+    tiles = {"name": "Tiles", "position": centre, "components": [
+        {"type": "SpriteRenderer", "sprite": sprite, "sortingLayerName": "Floor", "drawMode": 2,
+         "size": [w, h], "tileSize": [1, 1]},
+        {"type": "VisibleElement_Floor"}]}
     return {"name": name, "layer": FOOT_LAYER[sprite], "components": [
         {"type": "BoxCollider2D", "isTrigger": True, "size": [x1 - x0, y1 - y0],
          "offset": [(x0 + x1) / 2, (y0 + y1) / 2]},
         {"type": "NavMeshFloor2D", "shape": 0, "size": [x1 - x0, y1 - y0], "offset": [(x0 + x1) / 2, (y0 + y1) / 2]}],
-        "children": tiles}
+        "children": [tiles]}
 
 
 def prop(name, sprite, x, y, size=None, rotation=0, layer="Object", circle=None):
