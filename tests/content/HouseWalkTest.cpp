@@ -3,7 +3,9 @@
 // stored and the title comes back.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,12 +26,16 @@ using namespace engine;
 
 namespace {
 
-// Writes down each piece name as the map controller records it, and any game over.
+// Writes down each scene and each piece name as the map controller records it, and any
+// game over.
 class Road : public Component {
 public:
+    std::vector<std::string> scenes;
     std::vector<std::string> pieces;
     bool caught = false;
     void Update() override {
+        const std::string& scene = gameObject().world().activeScene().name;
+        if (scenes.empty() || scenes.back() != scene) scenes.push_back(scene);
         if (auto* data = DataManager::Instance()) {
             const std::string& now = data->currentCreatedMapName;
             if (now.rfind("Map", 0) == 0 && (pieces.empty() || pieces.back() != now)) pieces.push_back(now);
@@ -37,6 +43,16 @@ public:
         if (auto* screen = GameOverUIController::Instance(); screen && screen->isGameOver) caught = true;
     }
 };
+
+Road* WatchTheRoad(World& world) {
+    // Kept across the scene loads, like the managers.
+    GameObject* watcher = world.CreateObject("Road");
+    world.DontDestroyOnLoad(watcher);
+    return watcher->AddComponent<Road>();
+}
+
+const std::vector<std::string> kEveryPiece = {"Map_0_0", "Map_1", "Map_2",    "Map_3",
+                                              "Map_4",   "Map_5", "Map_Final"};
 
 std::string Script(const char* name) {
     std::ifstream in(AssetPath(std::string("scripts/") + name));
@@ -53,18 +69,14 @@ TEST(HouseWalk, TheScriptPlaysFromTheBedroomThroughEveryPieceToTheEndingAndTheTi
     World world(config);
     world.CreateRegisteredSystems();
     world.scenes().LoadSceneNow("InGame");
-    // Kept across the scene loads, like the managers.
-    GameObject* watcher = world.CreateObject("Road");
-    world.DontDestroyOnLoad(watcher);
-    auto* road = watcher->AddComponent<Road>();
+    Road* road = WatchTheRoad(world);
 
     const std::string script = Script("HouseWalk.txt");
     ASSERT_FALSE(script.empty());
     const int frames = RunInputScript(world, script);
 
     EXPECT_FALSE(road->caught);
-    EXPECT_EQ(road->pieces, (std::vector<std::string>{"Map_0_0", "Map_1", "Map_2", "Map_3", "Map_4", "Map_5",
-                                                      "Map_Final"}));
+    EXPECT_EQ(road->pieces, kEveryPiece);
     EXPECT_TRUE(GetStoredBool(world.settings(), SettingsKeys::isClear, false)) << "the ending was reached";
     EXPECT_EQ(world.activeScene().name, "Title");
     // The house takes about a minute and a half of play for someone who knows the way.
@@ -94,4 +106,37 @@ TEST(HouseWalk, OnAPhoneAFingerDragWalksTheChildToTheFlashlight) {
     AudioSource* music = SoundManager::Instance()->BGMsource.Get();
     ASSERT_TRUE(music && music->clip);
     EXPECT_EQ(music->clip.name(), "InGame") << "the house's music, not the title's";
+}
+
+// The same road by touch on a phone, from the logo of a first start: the terms notice
+// agreed and Enter pressed on the title by finger, the intro sat through, every piece
+// walked with the touch joystick (HouseTouch.txt, made from the key walk by
+// tools/touch_script.py), the ending stored and the title back.
+TEST(HouseWalk, ByTouchOnAPhoneFromTheLogoThroughTheNoticeAndTheIntroToTheEndingAndTheTitle) {
+    namespace fs = std::filesystem;
+    // A first start: an empty data folder of this run's own.
+    const fs::path dir = fs::temp_directory_path() / ("dh-house-by-touch-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    {
+        EngineConfig config;
+        config.headless = true;
+        config.mobile = true;
+        config.language = "en";
+        config.dataDir = dir.string();
+        World world(config);
+        world.CreateRegisteredSystems();
+        world.scenes().LoadSceneNow("Logo");
+        Road* road = WatchTheRoad(world);
+
+        const std::string script = Script("HouseTouch.txt");
+        ASSERT_FALSE(script.empty());
+        RunInputScript(world, script);
+
+        EXPECT_FALSE(road->caught);
+        EXPECT_EQ(road->scenes, (std::vector<std::string>{"Logo", "Title", "StartShow", "InGame", "Title"}));
+        EXPECT_EQ(road->pieces, kEveryPiece);
+        EXPECT_TRUE(GetStoredBool(world.settings(), SettingsKeys::isClear, false))
+            << "the ending was reached";
+    }
+    fs::remove_all(dir);
 }
