@@ -34,7 +34,7 @@ using namespace engine;
 namespace {
 
 constexpr int kW = 1280, kH = 720;
-// Frame of the house walk with the child in the living room, Dad awake.
+// Frame of the house walk with the child walking in the living room, Dad awake.
 constexpr int kLivingRoomFrame = 2480;
 using Clock = std::chrono::steady_clock;
 
@@ -65,7 +65,7 @@ struct House {
         Input::ScriptKey(Key::Right, false);
         Input::ScriptKey(Key::Left, false);
     }
-    // The child walks two seconds each way along the far wall.
+    // The child walks two seconds each way along the room's middle, in reach of Dad's round.
     void Walk() {
         const bool right = (frame++ / 120) % 2 == 0;
         Input::ScriptKey(Key::Right, right);

@@ -538,7 +538,8 @@ def map_3():
         zone_box("BabyWakes", 1.2, 0, 0.6, 7.0, [
             call(P + "/Baby", "GameObject", "SetActive", True), seal_call(P), guide("가이드아기"),
             once(P + "/BabyWakes")]),
-        zone_box("BedHint", 9.6, 2.5, 0.6, 2.0, [guide("가이드침대"), once(P + "/BedHint")]),
+        # Where the partition first stops the child, whichever way it comes.
+        zone_box("BedHint", 10.2, 0, 0.6, 7.0, [guide("가이드침대"), once(P + "/BedHint")]),
     ] + baby + [
         creator(P, 15.8, 0, "Map_4", 1, 3),
     ]
