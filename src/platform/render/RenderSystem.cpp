@@ -68,6 +68,7 @@ public:
     Renderer* renderer() override { return renderer_.get(); }
     int AddPass(RenderStage stage, int order, std::function<void(Renderer&)> fn) override;
     void RemovePass(int id) override;
+    void SetPassCover(int id, std::function<bool(Renderer&)> covers) override;
     int SortingLayerIndex(const std::string& name) const override;
     int FirstOverLightingLayer() const override { return firstOverLighting_; }
     bool SaveScreenshot(const std::string& path) override;
@@ -84,6 +85,7 @@ private:
         RenderStage stage;
         int order;
         std::function<void(Renderer&)> fn;
+        std::function<bool(Renderer&)> covers;
     };
     struct DrawItem {
         int layer;
@@ -98,6 +100,8 @@ private:
     void OnWindowEvent(const WindowEvent& e);
     void UpdateScreenSize();
     void RunPasses(RenderStage stage);
+    // Id of the last pass that will cover the whole output this frame (0: none).
+    int CoveringPass();
     void CollectSprites();
     void DrawSprites(size_t begin, size_t end, const Camera& camera);
     // Adds one image quad (screen corners carrying the image's bottom-left,
@@ -127,6 +131,8 @@ private:
 
     std::vector<Pass> passes_;
     int nextPassId_ = 1;
+    // Passes this frame does not run: they come before the one that covers the output.
+    std::vector<int> hiddenPasses_;
 
     std::string screenshotPath_;
     long screenshotFrame_ = -1;       // -1: when the run ends
@@ -306,6 +312,18 @@ void RenderSystemImpl::RemovePass(int id) {
     std::erase_if(passes_, [id](const Pass& p) { return p.id == id; });
 }
 
+void RenderSystemImpl::SetPassCover(int id, std::function<bool(Renderer&)> covers) {
+    for (auto& p : passes_)
+        if (p.id == id) p.covers = std::move(covers);
+}
+
+int RenderSystemImpl::CoveringPass() {
+    // Asked from the top down: the first that covers hides everything below it.
+    for (size_t i = passes_.size(); i-- > 0;)
+        if (passes_[i].covers && passes_[i].covers(*renderer_)) return passes_[i].id;
+    return 0;
+}
+
 int RenderSystemImpl::SortingLayerIndex(const std::string& name) const {
     auto it = layerIndex_.find(name);
     return it == layerIndex_.end() ? -1 : it->second;
@@ -318,7 +336,9 @@ void RenderSystemImpl::RunPasses(RenderStage stage) {
         if (p.stage == stage) ids.push_back(p.id);
     for (int id : ids) {
         auto it = std::find_if(passes_.begin(), passes_.end(), [id](const Pass& p) { return p.id == id; });
-        if (it == passes_.end()) continue;
+        if (it == passes_.end() ||
+            std::find(hiddenPasses_.begin(), hiddenPasses_.end(), id) != hiddenPasses_.end())
+            continue;
         auto fn = it->fn;  // the pass may remove itself
         fn(*renderer_);
         // Passes may draw into their own targets; the next one starts on the output.
@@ -709,7 +729,16 @@ void RenderSystemImpl::OnRender() {
     UpdateScreenSize();
     renderer_->SetClip(nullptr);
 
-    Camera* camera = Camera::main();
+    // Under an opaque full-screen pass (a page of the interface) nothing drawn before it
+    // can show: the clear, the world, the lighting and the passes below are left out.
+    hiddenPasses_.clear();
+    const int cover = CoveringPass();
+    if (cover)
+        for (const auto& p : passes_) {
+            if (p.id == cover) break;
+            hiddenPasses_.push_back(p.id);
+        }
+    Camera* camera = cover ? nullptr : Camera::main();
     size_t split = 0;
     if (camera) {
         CollectSprites();
@@ -719,7 +748,7 @@ void RenderSystemImpl::OnRender() {
     }
     // A floor of opaque images drawn first replaces every pixel; clearing under it
     // would only cost the rasteriser a screen of writes.
-    if (!camera || !OpaqueSpritesCoverTheView(*camera))
+    if (!cover && (!camera || !OpaqueSpritesCoverTheView(*camera)))
         renderer_->Clear(camera ? camera->backgroundColor : Color::black());
     pendingWork_ = 0;
     handedOver_ = false;

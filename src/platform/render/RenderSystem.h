@@ -3,7 +3,8 @@
 // sorting layer, and the passes other facilities add. Per frame:
 //   clear -> sprites of the layers under the lighting -> Lighting passes ->
 //   sprites of the layers over the lighting -> World overlay passes (debug views) ->
-//   UI passes -> present (and screenshot).
+//   UI passes -> present (and screenshot). A pass that covers the output opaquely
+//   (SetPassCover) hides what comes before it, which is then not drawn.
 // Sorting layers are project data: assets/project/sorting_layers.json.
 
 #include <functional>
@@ -25,6 +26,11 @@ public:
     // fn runs every rendered frame at `stage`, ordered by `order` within it.
     virtual int AddPass(RenderStage stage, int order, std::function<void(Renderer&)> fn) = 0;
     virtual void RemovePass(int id) = 0;
+    // Lets pass `id` say, before each frame is drawn, that it will replace every pixel
+    // of the output with an opaque one (a full-screen page). The frame then draws from
+    // that pass on: no clear, no world sprites, no passes before it. `covers` must not
+    // change what the pass then draws.
+    virtual void SetPassCover(int id, std::function<bool(Renderer&)> covers) = 0;
     // Index of a sorting layer by name (-1 if unknown), and of the first layer drawn
     // over the lighting.
     virtual int SortingLayerIndex(const std::string& name) const = 0;

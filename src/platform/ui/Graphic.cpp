@@ -29,15 +29,30 @@ void Graphic::ScreenQuad(const RectF& r, Vector2 out[4]) const {
     out[3] = t.TransformPoint({r.x, r.y + r.h, z});
 }
 
+namespace {
+constexpr float kUprightEps = 1e-4f;
+
+// The corners (TL, TR, BR, BL) form an unturned, unmirrored rectangle.
+bool Upright(const Vector2 q[4]) {
+    return std::fabs(q[0].y - q[1].y) < kUprightEps && std::fabs(q[0].x - q[3].x) < kUprightEps &&
+           q[1].x > q[0].x && q[3].y > q[0].y;
+}
+}  // namespace
+
+bool Graphic::QuadContains(const RectF& r, const RectF& screen) const {
+    Vector2 q[4];
+    ScreenQuad(r, q);
+    return Upright(q) && q[0].x <= screen.x && q[0].y <= screen.y && q[2].x >= screen.x + screen.w &&
+           q[2].y >= screen.y + screen.h;
+}
+
 void Graphic::DrawQuad(Renderer& renderer, const Texture* texture, const RectF& r, RectF uv, Color c,
                        BlendMode blend) const {
     Vector2 q[4];
     ScreenQuad(r, q);
     // Upright quads on whole texels go the renderer's merging way: panels, icons and
     // labels then become a few draws instead of one each.
-    constexpr float kEps = 1e-4f;
-    if (std::fabs(q[0].y - q[1].y) < kEps && std::fabs(q[0].x - q[3].x) < kEps && q[1].x > q[0].x &&
-        q[3].y > q[0].y) {
+    if (Upright(q)) {
         const RectF dst{q[0].x, q[0].y, q[2].x - q[0].x, q[2].y - q[0].y};
         if (!texture) {
             renderer.FillRect(dst, c);

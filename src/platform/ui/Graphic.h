@@ -40,10 +40,15 @@ public:
     // the same texture (each such upload makes the driver finish those draws first).
     virtual void Upload(Renderer& /*renderer*/, const UIDrawContext& /*ctx*/) {}
     virtual void Draw(Renderer& renderer, const UIDrawContext& ctx) = 0;
+    // Whether Draw will replace every pixel of `screen` (screen pixels) with an opaque
+    // one: what lies under it then need not be drawn. False unless sure.
+    virtual bool CoversOpaquely(const UIDrawContext& /*ctx*/, const RectF& /*screen*/) const { return false; }
 
 protected:
     // Screen-pixel corners of an own-space rectangle (TL, TR, BR, BL).
     void ScreenQuad(const RectF& r, Vector2 out[4]) const;
+    // Whether own-space rectangle `r` lies upright on screen and contains `screen`.
+    bool QuadContains(const RectF& r, const RectF& screen) const;
     // Draws a textured (or flat if texture is null) quad over own-space rect `r`.
     // `blend` None replaces what is under it (an opaque image at full opacity).
     void DrawQuad(Renderer& renderer, const Texture* texture, const RectF& r, RectF uv, Color c,

@@ -14,6 +14,12 @@ public:
     bool preserveAspect = false;
 
     void Draw(Renderer& renderer, const UIDrawContext& ctx) override;
+    // An opaque sprite (or a flat colour) at full opacity over the whole of `screen`.
+    bool CoversOpaquely(const UIDrawContext& ctx, const RectF& screen) const override;
+
+private:
+    // The rectangle the sprite fills: ctx's, narrowed to the sprite's aspect if kept.
+    RectF FilledRect(const Sprite& s, const RectF& r) const;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <span>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -144,6 +145,8 @@ public:
 
     void UpdateLayout() override {
         items_.clear();
+        coverFrom_ = 0;
+        laidOut_ = false;
         clips_.clear();
         focusables_.clear();
         const int sw = ScreenWidth(), sh = ScreenHeight();
@@ -169,11 +172,14 @@ public:
     }
 
     void Draw(Renderer& renderer) override {
-        UpdateLayout();
-        for (const Item& it : items_) it.graphic->Upload(renderer, {it.rect, it.alpha, it.scale});
+        if (!laidOut_) FindCover(renderer);
+        laidOut_ = false;
+        // What an opaque full-screen graphic hides is neither uploaded nor drawn.
+        const auto visible = std::span<const Item>(items_).subspan(coverFrom_);
+        for (const Item& it : visible) it.graphic->Upload(renderer, {it.rect, it.alpha, it.scale});
         int clip = -1;
         renderer.SetClip(nullptr);
-        for (const Item& it : items_) {
+        for (const Item& it : visible) {
             if (it.clip != clip) {
                 clip = it.clip;
                 renderer.SetClip(clip >= 0 ? &clips_[clip] : nullptr);
@@ -237,9 +243,32 @@ private:
         passAdded_ = true;
         // The render system may outlive this system while the world shuts down.
         std::shared_ptr<bool> alive = alive_;
-        rs->AddPass(RenderStage::UI, 0, [this, alive](Renderer& r) {
+        const int id = rs->AddPass(RenderStage::UI, 0, [this, alive](Renderer& r) {
             if (*alive) Draw(r);
         });
+        rs->SetPassCover(id, [this, alive](Renderer& r) { return *alive && FindCover(r); });
+    }
+
+    // Lays the frame out and finds the topmost graphic that hides the whole output;
+    // the frame's draw starts there (and uses this layout). True when there is one.
+    bool FindCover(Renderer& renderer) {
+        UpdateLayout();
+        laidOut_ = true;
+        coverFrom_ = 0;
+        const RectF screen{0, 0, static_cast<float>(renderer.width()), static_cast<float>(renderer.height())};
+        if (screen.w <= 0 || screen.h <= 0) return false;
+        for (size_t i = items_.size(); i-- > 0;) {
+            const Item& it = items_[i];
+            if (it.clip >= 0) {
+                const RectI& c = clips_[it.clip];
+                if (c.x > 0 || c.y > 0 || c.x + c.w < screen.w || c.y + c.h < screen.h) continue;
+            }
+            if (it.graphic->CoversOpaquely({it.rect, it.alpha, it.scale}, screen)) {
+                coverFrom_ = i;
+                return true;
+            }
+        }
+        return false;
     }
 
     void PlaceCanvas(Canvas& c, int sw, int sh, float s) {
@@ -480,6 +509,8 @@ private:
     std::shared_ptr<bool> alive_;
     bool passAdded_ = false;
     std::vector<Item> items_;
+    size_t coverFrom_ = 0;  // first item drawn: the topmost that covers the output
+    bool laidOut_ = false;  // items_ are this frame's (FindCover ran)
     std::vector<RectI> clips_;
     std::vector<Focusable> focusables_;
     std::map<int, PointerState> pointers_;

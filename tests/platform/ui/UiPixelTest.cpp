@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -197,4 +198,83 @@ TEST_F(UiPixels, AnImageShowsItsSpriteTintedAndAMaskClipsItsChildren) {
     EXPECT_EQ(ui.Pixel(225, 25), (std::array<int, 3>{255, 255, 0}));
     EXPECT_EQ(ui.Pixel(190, 25), (std::array<int, 3>{0, 0, 0}));  // clipped
     EXPECT_EQ(ui.Pixel(260, 25), (std::array<int, 3>{0, 0, 0}));
+}
+
+TEST_F(UiPixels, AnOpaquePageOverTheWholeScreenHidesWhatIsBelowUntilItGoes) {
+    // What the world draws: a pass under the interface filling the screen red.
+    int worldDraws = 0;
+    ui.render->AddPass(RenderStage::Lighting, 0, [&](Renderer& r) {
+        ++worldDraws;
+        r.FillRect({0, 0, kW, kH}, Color{1, 0, 0, 1});
+    });
+    Text* label = Label("", "DejaVuSans", 24, 10, 10, 200, 40);
+    GameObject* top = ui.MakeCanvas(5, "Top");
+    auto sprite = [&](bool opaque) {
+        const uint8_t px[8] = {255, 255, 255, 255, 255, 255, 255, static_cast<uint8_t>(opaque ? 255 : 0)};
+        auto s = std::make_shared<Sprite>();
+        s->name = "page";
+        s->texture = ui.render->renderer()->CreateTexture(2, 1, px);
+        s->rect = {0, 0, 2, 1};
+        s->opaque = opaque;
+        return Asset<Sprite>(s, "page");
+    };
+    Image* page = ui.MakeImage(top, "Page", 0, 0, kW, kH, Color{0, 0, 1, 1});
+    page->sprite = sprite(true);
+
+    ui.Render();
+    EXPECT_EQ(ui.Pixel(kW / 2, kH / 2), (std::array<int, 3>{0, 0, 255}));
+    EXPECT_EQ(worldDraws, 0) << "the world was drawn under an opaque page";
+    // A label changed while hidden shows its new text once the page goes.
+    label->text = "Hidden";
+    ui.Render();
+    page->gameObject().SetActive(false);
+    ui.Render();
+    EXPECT_EQ(worldDraws, 1);
+    EXPECT_EQ(ui.Pixel(kW - 5, kH - 5), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_GT(ui.Ink(10, 10, 210, 50, 200), 50) << "the label left no ink after the page went";
+    page->gameObject().SetActive(true);
+
+    // Pages that let something below show: all of it is still drawn.
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        int x, y;                 // a pixel where the world shows through (-1: some corner)
+        std::array<int, 3> seen;  // what it looks like there
+    };
+    auto* rt = page->GetComponent<RectTransform>();
+    const Case cases[] = {
+        {"almost opaque", [&] { page->color.a = 0.99f; }, kW / 2, kH / 2, {3, 0, 252}},
+        {"a pixel short",
+         [&] {
+             rt->sizeDelta = {kW - 1, kH};
+         },
+         kW - 1,
+         kH / 2,
+         {255, 0, 0}},
+        {"a transparent pixel in its sprite",
+         [&] { page->sprite = sprite(false); },
+         kW - 1,
+         kH / 2,
+         {255, 0, 0}},
+        {"turned", [&] { page->transform().SetRotation(1); }, -1, -1, {255, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        page->color.a = 1;
+        rt->sizeDelta = {kW, kH};
+        page->transform().SetRotation(0);
+        page->sprite = sprite(true);
+        c.make();
+        const int before = worldDraws;
+        ui.Render();
+        EXPECT_EQ(worldDraws, before + 1);
+        if (c.x < 0) {
+            const std::array<int, 3> corners[] = {ui.Pixel(0, 0), ui.Pixel(kW - 1, 0), ui.Pixel(0, kH - 1),
+                                                  ui.Pixel(kW - 1, kH - 1)};
+            EXPECT_TRUE(std::find(std::begin(corners), std::end(corners), c.seen) != std::end(corners));
+            continue;
+        }
+        const auto p = ui.Pixel(c.x, c.y);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], c.seen[k], 2) << "channel " << k;
+    }
 }
