@@ -11,6 +11,7 @@
 #include "core/DataManager.h"
 #include "core/KeyBindings.h"
 #include "core/SettingsKeys.h"
+#include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
@@ -20,7 +21,9 @@
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
+#include "platform/render/Sprite.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 #include "ui/KeyRebindButton.h"
 #include "ui/LocalizationManager.h"
@@ -197,6 +200,26 @@ TEST_F(Screens, SettingsByKeyboardSurviveARestart) {
     world->RunFrames(120);  // the title's music has come in
     EXPECT_NEAR(SoundManager::Instance()->BGMsource->volume, 0.7f, 1e-4);
     EXPECT_EQ(Label("Canvas/Start/Label"), "入る");
+}
+
+TEST_F(Screens, StartingPlaysTheTitlesStartClipBeforeTheFade) {
+    Start("Title");
+    world->RunFrames(70);
+    auto* anim = world->FindObject("Canvas")->GetComponent<engine::Animator>();
+    ASSERT_NE(anim, nullptr);
+    EXPECT_EQ(anim->currentStateName(), "Idle");
+    auto image = [&](const char* path) { return world->FindObject(path)->GetComponent<engine::Image>(); };
+    EXPECT_EQ(image("Canvas/House/DoorLight")->color.a, 0.0f) << "the door is shut until the start";
+    engine::RunInputScript(*world, "0 key down Enter\n1 key up Enter\n");
+    EXPECT_EQ(anim->currentStateName(), "Start") << "Enter on the title starts the start clip";
+    world->RunFrames(40);  // two thirds of a second: the clip is at its end, the fade not yet begun
+    EXPECT_EQ(image("Canvas/House/Girl")->sprite.get()->name, "ui_title_girl_back") << "she turned away";
+    EXPECT_LT(image("Canvas/House/Girl")->color.r, 0.5f);
+    EXPECT_EQ(image("Canvas/House/DoorLight")->color.a, 1.0f) << "the door stands open a crack";
+    EXPECT_LT(image("Canvas/Lettering")->color.a, 0.5f) << "the title lettering dimmed";
+    EXPECT_LT(image("Canvas/Fade")->color.a, 0.05f);
+    world->RunFrames(80);
+    EXPECT_EQ(world->activeScene().name, "StartShow");
 }
 
 TEST_F(Screens, AGamepadAloneOpensTheSettingsAndShowsItsGlyphs) {
