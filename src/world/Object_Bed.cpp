@@ -26,7 +26,7 @@ void Object_Bed::OnEnable() {
 void Object_Bed::OnDisable() {
     propevents::Unlisten(kEvents, EventLibrary::OnEvent::Of<&Object_Bed::OnEvent>(this));
     // The moving flag is kept: active again before the release, the bed moves at once.
-    SetDragging(false);
+    SetDragging(false, false);
 }
 
 void Object_Bed::OnEvent(EVENT_TYPE type, engine::Component*, const EventParam&) {
@@ -34,14 +34,14 @@ void Object_Bed::OnEvent(EVENT_TYPE type, engine::Component*, const EventParam&)
     if (type == EVENT_TYPE::MOVE_DRAG_END) isMovingPlayer = false;
 }
 
-void Object_Bed::SetDragging(bool dragging) {
+void Object_Bed::SetDragging(bool dragging, bool report) {
     if (engine::Animator* a = bedAni.Get())
         a->speed = dragging ? 1.0f : 0.0f;
-    else
+    else if (report)
         propevents::ReportMissing(*this, "Object_Bed", "bedAni");
     if (engine::GameObject* s = dragSound.Get())
         s->SetActive(dragging);
-    else
+    else if (report)
         propevents::ReportMissing(*this, "Object_Bed", "dragSound");
 }
 

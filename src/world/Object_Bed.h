@@ -37,5 +37,7 @@ protected:
     void OnTriggerEnter2D(engine::Collider2D& other) override;
 
 private:
-    void SetDragging(bool dragging);
+    // `report`: a missing reference is logged (not while the bed is being switched off,
+    // when its children may already be gone).
+    void SetDragging(bool dragging, bool report = true);
 };

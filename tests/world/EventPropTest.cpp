@@ -249,6 +249,22 @@ TEST(EventProps, TheBedMovesOnlyWhileTheJoystickIsHeldAndTheBedIsActive) {
     EXPECT_EQ(nextStage, 1);
 }
 
+TEST(EventProps, ABedTakenDownWhilePushedReportsNothingMissing) {
+    LogCapture log;
+    {
+        Props w;
+        w.Make<Object_Bed>("Bed", [&](GameObject& o, Object_Bed& b) {
+            b.bedAni = o.AddComponent<Animator>();
+            b.dragSound = w.world.CreateObject("Drag", &o);
+        });
+        w.world.Frame();
+        w.Drag(Vector3::left());
+        w.Seconds(0.2f);
+    }  // the run ends with the child pushing
+    EXPECT_EQ(log.Count("Bed: Object_Bed.dragSound is not set; that step is skipped"), 0u);
+    EXPECT_EQ(log.Count("Bed: Object_Bed.bedAni is not set; that step is skipped"), 0u);
+}
+
 TEST(EventProps, PortraitEyesFollowTheChildInsideTheWatchedAreaAndRestOutsideIt) {
     Props w;
     w.MakePlayer();
