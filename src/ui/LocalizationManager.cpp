@@ -100,6 +100,22 @@ void LocalizationManager::Awake() {
     gameObject().world().DontDestroyOnLoad(root);
 }
 
+void LocalizationManager::Update() {
+    PrepareLanguageFaces();
+}
+
+void LocalizationManager::PrepareLanguageFaces() {
+    // One face a frame (0.5-1.5 ms each), while the player reads the screen.
+    labelSizes_.clear();
+    Translator::LanguageLabelSizes(gameObject().world(), labelSizes_);
+    for (const auto& size : labelSizes_) {
+        if (preparedSizes_.count(size)) continue;
+        for (const auto& f : fonts)
+            if (f.font && f.font->Prepare(size.first, size.second)) return;
+        preparedSizes_.insert(size);
+    }
+}
+
 void LocalizationManager::ChooseCurrentFont() {
     for (auto& f : fonts)
         if (f.lang == language) {

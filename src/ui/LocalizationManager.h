@@ -5,7 +5,9 @@
 // once (the stored choice, else the device's language) and keeps itself alive across
 // scene loads. A second manager in a later scene removes its whole object.
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Singletone.h"
@@ -80,10 +82,17 @@ public:
 
 protected:
     void Awake() override;
+    void Update() override;
 
 private:
     void ChooseCurrentFont();
+    // Opens, one a frame, the face of every language's font at each size and weight the
+    // translated labels use, so a live switch into a script only rasterises glyphs.
+    void PrepareLanguageFaces();
     const std::string* Find(int index, LanguageType lang) const;
+
+    std::set<std::pair<int, bool>> preparedSizes_;  // every language's face is open
+    std::vector<std::pair<int, bool>> labelSizes_;  // scratch
 };
 
 // Marks a localisation key held in a constant, so the sheet check finds it:

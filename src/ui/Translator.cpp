@@ -65,6 +65,13 @@ void Translator::RefillAll(engine::World& world) {
         if (&t->gameObject().world() == &world) t->Fill();
 }
 
+void Translator::LanguageLabelSizes(engine::World& world, std::vector<std::pair<int, bool>>& out) {
+    for (Translator* t : Live())
+        if (t->useLanguageFont && &t->gameObject().world() == &world)
+            if (auto* label = t->gameObject().GetComponent<engine::Text>(); label && label->pixelSize() > 0)
+                out.emplace_back(label->pixelSize(), label->fontStyle == engine::FontStyle::Bold);
+}
+
 DH_REGISTER_COMPONENT(Translator, engine::Component) {
     t.Field<&Translator::isDonDestroyObject>("isDonDestroyObject");
     t.Field<&Translator::wordId>("wordId");

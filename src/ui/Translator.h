@@ -4,6 +4,8 @@
 // object that survives scene loads) it also refills on UPDATE_TARGET_LANGUAGE.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/EventLibrary.h"
 #include "platform/core/Component.h"
@@ -29,6 +31,9 @@ public:
 
     // Refills every translator of the world (the live language switch).
     static void RefillAll(engine::World& world);
+    // Adds the pixel size and weight of each laid-out label of the world that takes the
+    // language's font (repeats included).
+    static void LanguageLabelSizes(engine::World& world, std::vector<std::pair<int, bool>>& out);
 
 protected:
     void Awake() override;

@@ -17,6 +17,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/World.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UiTestWorld.h"
 #include "ui/LocalizationManager.h"
 #include "ui/Translator.h"
 
@@ -150,6 +151,43 @@ TEST(Localization, ALiveSwitchRelabelsOnScreenTextWithTheLanguagesFont) {
     ASSERT_TRUE(text->font);
     EXPECT_EQ(text->font.name(), "NotoSansJP");
     EXPECT_EQ(w.world->settings().GetInt(SettingsKeys::Language), 2);
+}
+
+TEST(Localization, EveryLanguagesFontIsOpenedAheadAtTheSizesTranslatedLabelsUse) {
+    // So a live switch into another script only has glyphs to rasterise. Sizes no
+    // other test uses: faces stay open for the whole run.
+    uitest::UiWorld ui;
+    auto* o = ui.world.CreateObject("Localization");
+    o->AddComponent<EventManager>();
+    ui.world.BeginConstruction();
+    auto* m = o->AddComponent<LocalizationManager>();
+    m->LoadSheetText(kSheet, "test-sheet");
+    ui.world.EndConstruction();
+    ui.world.ActivateBuilt(o);
+    auto* canvas = ui.MakeCanvas();
+    auto label = [&](const char* name, int size, bool bold, bool translated) {
+        auto* t = ui.MakeRect(canvas, name, 0, 0, 300, 60)->AddComponent<engine::Text>();
+        t->fontSize = size;
+        t->fontStyle = bold ? engine::FontStyle::Bold : engine::FontStyle::Normal;
+        if (translated) t->gameObject().AddComponent<Translator>()->wordId = "켜짐";
+        return t;
+    };
+    label("Title", 47, true, true);
+    auto* entry = label("Entry", 43, false, true);
+    label("Plain", 51, false, false);  // fixed text in the default font: nothing ahead
+    for (int i = 0; i < 12; ++i) ui.world.Frame();
+    for (const char* name : {"NotoSansJP", "NotoSansTC", "NotoSansSC", "NotoSansKR"}) {
+        SCOPED_TRACE(name);
+        auto f = engine::FindFont(name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_FALSE(f->Prepare(47, true));  // open already
+        EXPECT_FALSE(f->Prepare(43, false));
+    }
+    EXPECT_TRUE(engine::FindFont("NotoSansJP")->Prepare(51, false));
+    m->ApplyLanguage(LanguageType::jp);
+    ui.world.Frame();
+    EXPECT_EQ(entry->text, "オン");
+    EXPECT_EQ(entry->pixelSize(), 43);
 }
 
 TEST(Localization, TheLanguageChosenSurvivesARestart) {

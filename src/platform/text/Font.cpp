@@ -1,5 +1,12 @@
 #include "platform/text/Font.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -21,10 +28,16 @@ struct FontTable {
     std::string defaultName;
 };
 
+struct MappedFile {
+    const void* data = nullptr;  // null: not mapped, opened by name instead
+    size_t size = 0;
+};
+
 struct FontState {
     // One table per font-table file: tests may point worlds at other asset folders.
     std::map<std::string, FontTable> tables;
     std::map<std::string, std::shared_ptr<Font>, std::less<>> registered;
+    std::map<std::string, MappedFile> files;  // by resolved path, kept for the run
 };
 
 FontState& State() {
@@ -37,6 +50,35 @@ FontState& State() {
 std::string ResolvePath(const std::string& file) {
     if (file.empty() || std::filesystem::path(file).is_absolute()) return file;
     return AssetPath(file);
+}
+
+// Each font file is mapped into memory once and every face of it reads from there.
+// Through a file stream each of FreeType's small reads (a table, a glyph's outline)
+// was a seek and a read call: opening a Noto CJK face and loading glyphs the first
+// time took about 1.6 times as long. The mapping only costs the pages touched.
+MappedFile MapFontFile(const std::string& path) {
+    auto& files = State().files;
+    if (auto it = files.find(path); it != files.end()) return it->second;
+    MappedFile m;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= INT_MAX) {
+            void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p != MAP_FAILED) m = {p, static_cast<size_t>(st.st_size)};
+        }
+        close(fd);
+    }
+    files[path] = m;
+    return m;
+}
+
+TTF_Font* OpenFace(const std::string& path, int pixelSize, int face) {
+    const MappedFile m = MapFontFile(path);
+    if (m.data)
+        if (SDL_RWops* rw = SDL_RWFromConstMem(m.data, static_cast<int>(m.size)))
+            return TTF_OpenFontIndexRW(rw, 1, pixelSize, face);
+    return TTF_OpenFontIndex(path.c_str(), pixelSize, face);
 }
 
 FontTable LoadTable(const std::string& path) {
@@ -138,6 +180,19 @@ bool Font::HasGlyph(char32_t codepoint, bool bold) const {
     return f && TTF_GlyphIsProvided32(f, static_cast<Uint32>(codepoint)) != 0;
 }
 
+bool Font::Prepare(int pixelSize, bool bold) const {
+    pixelSize = std::max(1, pixelSize);
+    const Impl::Key key{pixelSize, bold};
+    if (impl_->faces.count(key) || impl_->failed.count(key)) return false;
+    TTF_Font* f = detail::FontFace(*this, pixelSize, bold);
+    if (!f) return false;
+    // The first shaping reads the face's layout tables (a quarter of a millisecond for
+    // the CJK faces); a space does it without rasterising anything.
+    int w = 0, h = 0;
+    TTF_SizeUTF8(f, " ", &w, &h);
+    return true;
+}
+
 const std::vector<std::shared_ptr<Font>>& Font::fallbacks() const {
     if (!impl_->fallbacksResolved) {
         impl_->fallbacksResolved = true;
@@ -190,7 +245,7 @@ TTF_Font* FontFace(const Font& font, int pixelSize, bool bold) {
     const FontDesc& d = font.desc();
     const bool boldFile = bold && !d.boldFile.empty();
     const std::string path = ResolvePath(boldFile ? d.boldFile : d.file);
-    TTF_Font* f = TTF_OpenFontIndex(path.c_str(), pixelSize, d.face);
+    TTF_Font* f = OpenFace(path, pixelSize, d.face);
     if (!f) {
         Log::Once("font-open:" + path + ":" + std::to_string(d.face), LogLevel::Error,
                   "Font: '" + d.name + "': cannot open '" + path + "' face " + std::to_string(d.face) + ": " +
@@ -198,7 +253,7 @@ TTF_Font* FontFace(const Font& font, int pixelSize, bool bold) {
         impl.failed[key] = true;
         // A missing bold file still leaves the regular face, made bold.
         if (boldFile) {
-            TTF_Font* regular = TTF_OpenFontIndex(ResolvePath(d.file).c_str(), pixelSize, d.face);
+            TTF_Font* regular = OpenFace(ResolvePath(d.file), pixelSize, d.face);
             if (regular) {
                 TTF_SetFontStyle(regular, TTF_STYLE_BOLD);
                 impl.failed.erase(key);

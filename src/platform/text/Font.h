@@ -3,7 +3,7 @@
 // table (assets/project/fonts.json) names each font's files, its face inside a
 // collection (Noto CJK: 0 Japanese, 1 Korean, 2 simplified, 3 traditional Chinese),
 // its bold file and the fonts tried for glyphs it lacks. Faces are opened lazily per
-// pixel size and kept for the run.
+// pixel size and kept for the run; Prepare opens one ahead of its first use.
 
 #include <memory>
 #include <string>
@@ -35,6 +35,10 @@ public:
     bool valid() const;
     // True if the face has a real glyph for `codepoint` (not the missing-glyph box).
     bool HasGlyph(char32_t codepoint, bool bold = false) const;
+    // Opens the face at this pixel size and weight now, with its shaping tables, so its
+    // first text only has glyphs to rasterise; no glyph of the font's script is
+    // touched. False if it was open already (or cannot be opened).
+    bool Prepare(int pixelSize, bool bold) const;
     // Fonts tried in order for glyphs this one lacks (resolved on first use).
     const std::vector<std::shared_ptr<Font>>& fallbacks() const;
 

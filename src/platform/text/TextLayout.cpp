@@ -353,15 +353,18 @@ TextImage RenderTextLine(const TextLine& line, int pixelSize) {
         const auto r = static_cast<uint8_t>(std::lround(run.color.r * 255));
         const auto g = static_cast<uint8_t>(std::lround(run.color.g * 255));
         const auto b = static_cast<uint8_t>(std::lround(run.color.b * 255));
+        // The run's alpha applied to each coverage value once, not per pixel.
+        uint8_t alpha[256];
+        for (int v = 0; v < 256; ++v) alpha[v] = static_cast<uint8_t>(std::lround(v * run.color.a));
+        const int x0 = std::max(0, -ox), x1 = std::min(s->w, img.width - ox);
         for (int y = 0; y < s->h; ++y) {
             const int dy = y + oy;
             if (dy < 0 || dy >= img.height) continue;
             const auto* row =
                 reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-            for (int x = 0; x < s->w; ++x) {
+            for (int x = x0; x < x1; ++x) {
                 const int dx = x + ox;
-                if (dx < 0 || dx >= img.width) continue;
-                const auto a = static_cast<uint8_t>(std::lround((row[x] >> 24) * run.color.a));
+                const uint8_t a = alpha[row[x] >> 24];
                 uint8_t* d = &img.rgba[(static_cast<size_t>(dy) * img.width + dx) * 4];
                 if (a == 0 || a <= d[3]) continue;  // overlapping neighbours keep the stronger coverage
                 d[0] = r;

@@ -53,6 +53,8 @@ public:
     float preferredHeight() const;
     int lineCount() const { return static_cast<int>(layout_.lines.size()); }
     const TextLayout& layout() const { return layout_; }
+    // The pixel size of the last layout (fontSize x canvas scale), 0 before the first.
+    int pixelSize() const { return laidOut_ ? key_.pixelSize : 0; }
     // How often the text was laid out / its lines rasterised (cache checks).
     uint64_t layoutCount() const { return layoutCount_; }
     uint64_t rasterCount() const { return rasterCount_; }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -173,4 +174,64 @@ TEST(TextLayout, AFontWhoseFileIsMissingIsInvalidAndLaysOutNothing) {
     s.font = f;
     EXPECT_FALSE(LayoutText("abc", s).ok);
     EXPECT_EQ(log.Count("cannot open '/nonexistent/font.ttf'", true), 1u);
+}
+
+TEST(TextLayout, AFontFileThatIsNotAFontIsLoggedAndLaysOutNothing) {
+    const std::string dir = ::testing::TempDir();
+    struct Case {
+        const char* name;
+        const char* bytes;
+    } cases[] = {{"garbage.ttf", "this is no font file"}, {"empty.ttf", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/dh-" + c.name;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        World world;
+        LogCapture log;
+        RegisterFont({std::string("Damaged-") + c.name, path, "", 0, {}});
+        auto f = FindFont(std::string("Damaged-") + c.name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_FALSE(f->Prepare(20, false));
+        TextStyle s;
+        s.font = f;
+        s.pixelSize = 20;
+        EXPECT_FALSE(LayoutText("abc", s).ok);
+        EXPECT_EQ(log.Count("cannot open '" + path + "'", true), 1u);
+    }
+}
+
+TEST(TextLayout, AFaceOpenedAheadDrawsAndMeasuresAsOneOpenedOnFirstUse) {
+    // Two fonts of the same file and face, each with faces of its own: one opened ahead
+    // at the sizes and weights below, the other when the text first needs them.
+    const auto jp = FindFont("NotoSansJP");
+    ASSERT_NE(jp, nullptr);
+    FontDesc d = jp->desc();
+    d.name = "AheadJP";
+    RegisterFont(d);
+    d.name = "OnUseJP";
+    RegisterFont(d);
+    const auto ahead = FindFont("AheadJP"), onUse = FindFont("OnUseJP");
+    const struct {
+        int size;
+        bool bold;
+    } cases[] = {{29, false}, {31, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_TRUE(ahead->Prepare(c.size, c.bold));
+        EXPECT_FALSE(ahead->Prepare(c.size, c.bold));  // open already
+        TextStyle a = Style("AheadJP", c.size, 120), b = Style("OnUseJP", c.size, 120);
+        a.bold = b.bold = c.bold;
+        const std::string text = "懐中電灯の明るさ Fi 設定";
+        const TextLayout la = LayoutText(text, a), lb = LayoutText(text, b);
+        ASSERT_EQ(la.lines.size(), lb.lines.size());
+        EXPECT_GT(la.lines.size(), 1u);
+        for (size_t i = 0; i < la.lines.size(); ++i) {
+            EXPECT_EQ(la.lines[i].width, lb.lines[i].width);
+            const TextImage ia = RenderTextLine(la.lines[i], c.size),
+                            ib = RenderTextLine(lb.lines[i], c.size);
+            EXPECT_EQ(ia.width, ib.width);
+            EXPECT_EQ(ia.height, ib.height);
+            EXPECT_TRUE(ia.rgba == ib.rgba) << "line " << i;
+        }
+    }
 }
