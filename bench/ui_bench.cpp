@@ -75,9 +75,13 @@ double TimedFrame(World& world, Renderer& r) {
 void BM_SwitchLanguage(benchmark::State& state) {
     // Each iteration is a fresh screen switched to another script. Font faces and their
     // glyph caches live for the process, so only the process's first switch into each
-    // script finds them cold (faces opened unless open, glyphs rasterised): those four are
-    // reported apart, in every repetition, as cold_switch_ms (median) and
-    // first_switch_ms (the very first); switch_ms is this repetition's median.
+    // script finds its glyphs cold (none of its glyphs rasterised at any size): those four
+    // are reported apart, in every repetition, as cold_switch_ms (median) and
+    // first_switch_ms (the very first); switch_ms is this repetition's median. The faces
+    // themselves are open by then, as in the game: the localisation manager opens every
+    // language's faces at its labels' sizes, one a frame, in the hundred frames the title
+    // and the settings page show first. A switch's cost is its frame minus the median of
+    // ten plain frames, five before and five after (the frames of a busy machine drift).
     const LanguageType targets[] = {LanguageType::jp, LanguageType::tw, LanguageType::cn, LanguageType::ko};
     static std::vector<double> cold;
     std::vector<double> switches;
@@ -92,7 +96,6 @@ void BM_SwitchLanguage(benchmark::State& state) {
         }
         std::vector<double> plain;
         for (int i = 0; i < 5; ++i) plain.push_back(TimedFrame(*world, *r));
-        const double base = Median(plain);
         state.ResumeTiming();
         auto start = Clock::now();
         LocalizationManager::Instance()->ApplyLanguage(targets[n++ % 4]);
@@ -100,8 +103,9 @@ void BM_SwitchLanguage(benchmark::State& state) {
         r->Finish();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.PauseTiming();
+        for (int i = 0; i < 5; ++i) plain.push_back(TimedFrame(*world, *r));
         // What the switch adds to the frame it happens in.
-        const double cost = std::max(0.0, seconds - base);
+        const double cost = std::max(0.0, seconds - Median(plain));
         if (cold.size() < 4) cold.push_back(cost);
         switches.push_back(cost);
         world.reset();

@@ -39,6 +39,10 @@ public:
     // before the first draw of a frame, so uploads do not land between draws that read
     // the same texture (each such upload makes the driver finish those draws first).
     virtual void Upload(Renderer& /*renderer*/, const UIDrawContext& /*ctx*/) {}
+    // The CPU part of Upload (rasterising text lines). The system runs it for every
+    // graphic before the first upload of a frame: that upload waits for the driver to
+    // finish what the frame drew so far, and the rasterising overlaps that instead.
+    virtual void Rasterise(const UIDrawContext& /*ctx*/) {}
     virtual void Draw(Renderer& renderer, const UIDrawContext& ctx) = 0;
     // Whether Draw will replace every pixel of `screen` (screen pixels) with an opaque
     // one: what lies under it then need not be drawn. False unless sure.

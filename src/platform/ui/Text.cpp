@@ -95,7 +95,23 @@ void Text::Prepare(const UIDrawContext& ctx) {
     layoutScale_ = scale;
     laidOut_ = true;
     lineImages_.clear();
+    pending_.clear();
+    rasterised_ = false;
     ++layoutCount_;
+}
+
+void Text::Rasterise(const UIDrawContext& ctx) {
+    Prepare(ctx);
+    if (layout_.lines.empty() || FinalColor(ctx.alpha).a <= 0.0f) return;
+    if (!lineImages_.empty() || rasterised_) return;
+    pending_.resize(layout_.lines.size());
+    for (size_t i = 0; i < layout_.lines.size(); ++i) {
+        PendingLine& p = pending_[i];
+        p.image = RenderTextLine(layout_.lines[i], key_.pixelSize);
+        if (!CropToInk(p.image, p.x, p.y)) p.image = {};
+    }
+    rasterised_ = true;
+    ++rasterCount_;
 }
 
 void Text::Upload(Renderer& renderer, const UIDrawContext& ctx) {
@@ -106,15 +122,19 @@ void Text::Upload(Renderer& renderer, const UIDrawContext& ctx) {
         textureOwner_ = &renderer;
     }
     if (!lineImages_.empty()) return;
+    Rasterise(ctx);  // done already when the system drew it
     // Lines share the renderer's atlas pages, so many labels draw together.
     lineImages_.resize(layout_.lines.size());
-    for (size_t i = 0; i < layout_.lines.size(); ++i) {
-        TextImage img = RenderTextLine(layout_.lines[i], key_.pixelSize);
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        const PendingLine& p = pending_[i];
         LineImage& li = lineImages_[i];
-        if (!CropToInk(img, li.x, li.y)) continue;
-        li.slot = renderer.atlas().Add(img.width, img.height, img.rgba.data());
+        if (p.image.rgba.empty()) continue;
+        li.x = p.x;
+        li.y = p.y;
+        li.slot = renderer.atlas().Add(p.image.width, p.image.height, p.image.rgba.data());
     }
-    ++rasterCount_;
+    pending_.clear();
+    rasterised_ = false;
 }
 
 void Text::Draw(Renderer& renderer, const UIDrawContext& ctx) {

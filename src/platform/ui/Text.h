@@ -61,7 +61,9 @@ public:
 
     // Lays out now for the given rectangle and scale if anything changed.
     void Prepare(const UIDrawContext& ctx) override;
-    // Rasterises the lines onto the atlas if they are not there yet (and it is seen).
+    // Rasterises the lines if they are on no atlas yet (and it is seen), for Upload.
+    void Rasterise(const UIDrawContext& ctx) override;
+    // Puts the lines onto the atlas if they are not there yet (and it is seen).
     void Upload(Renderer& renderer, const UIDrawContext& ctx) override;
     void Draw(Renderer& renderer, const UIDrawContext& ctx) override;
 
@@ -88,6 +90,14 @@ private:
         int x = 0, y = 0;
     };
     std::vector<LineImage> lineImages_;
+    // Lines rasterised for the next upload, each cut to its ink (x, y: where the cut
+    // starts; an empty image: no ink).
+    struct PendingLine {
+        TextImage image;
+        int x = 0, y = 0;
+    };
+    std::vector<PendingLine> pending_;
+    bool rasterised_ = false;  // pending_ holds this layout's lines
     const Renderer* textureOwner_ = nullptr;
     uint64_t layoutCount_ = 0;
     uint64_t rasterCount_ = 0;

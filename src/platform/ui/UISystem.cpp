@@ -176,6 +176,7 @@ public:
         laidOut_ = false;
         // What an opaque full-screen graphic hides is neither uploaded nor drawn.
         const auto visible = std::span<const Item>(items_).subspan(coverFrom_);
+        for (const Item& it : visible) it.graphic->Rasterise({it.rect, it.alpha, it.scale});
         for (const Item& it : visible) it.graphic->Upload(renderer, {it.rect, it.alpha, it.scale});
         int clip = -1;
         renderer.SetClip(nullptr);
