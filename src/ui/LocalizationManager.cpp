@@ -8,6 +8,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
+#include "platform/render/RenderSystem.h"
 #include "ui/Translator.h"
 
 using engine::Log::Info;
@@ -105,6 +106,10 @@ void LocalizationManager::Update() {
 }
 
 void LocalizationManager::PrepareLanguageFaces() {
+    // Only where text is drawn: without an output a switch rasterises nothing, and
+    // headless runs (tests, replays) should not pay for faces they may never use.
+    engine::RenderSystem* rs = engine::GetRenderSystem();
+    if (!rs || !rs->renderer()) return;
     // One face a frame (0.5-1.5 ms each), while the player reads the screen.
     labelSizes_.clear();
     Translator::LanguageLabelSizes(gameObject().world(), labelSizes_);

@@ -156,7 +156,7 @@ TEST(Localization, ALiveSwitchRelabelsOnScreenTextWithTheLanguagesFont) {
 TEST(Localization, EveryLanguagesFontIsOpenedAheadAtTheSizesTranslatedLabelsUse) {
     // So a live switch into another script only has glyphs to rasterise. Sizes no
     // other test uses: faces stay open for the whole run.
-    uitest::UiWorld ui;
+    uitest::UiWorld ui(true);
     auto* o = ui.world.CreateObject("Localization");
     o->AddComponent<EventManager>();
     ui.world.BeginConstruction();
