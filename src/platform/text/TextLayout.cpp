@@ -334,6 +334,7 @@ TextImage RenderTextLine(const TextLine& line, int pixelSize) {
     // Transparent white, so filtered edges do not pull the glyphs towards black.
     img.rgba.assign(static_cast<size_t>(img.width) * img.height * 4, 255);
     for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 0;
+    int inkX0 = img.width, inkY0 = img.height, inkX1 = -1, inkY1 = -1;
     const SDL_Color white{255, 255, 255, 255};
     for (const auto& run : line.runs) {
         if (run.utf8.empty()) continue;
@@ -362,20 +363,29 @@ TextImage RenderTextLine(const TextLine& line, int pixelSize) {
             if (dy < 0 || dy >= img.height) continue;
             const auto* row =
                 reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+            uint8_t* out = &img.rgba[static_cast<size_t>(dy) * img.width * 4];
+            int rowX0 = x1, rowX1 = -1;
             for (int x = x0; x < x1; ++x) {
-                const int dx = x + ox;
                 const uint8_t a = alpha[row[x] >> 24];
-                uint8_t* d = &img.rgba[(static_cast<size_t>(dy) * img.width + dx) * 4];
-                if (a == 0 || a <= d[3]) continue;  // overlapping neighbours keep the stronger coverage
+                if (a == 0) continue;
+                rowX0 = std::min(rowX0, x);
+                rowX1 = x;
+                uint8_t* d = &out[static_cast<size_t>(x + ox) * 4];
+                if (a <= d[3]) continue;  // overlapping neighbours keep the stronger coverage
                 d[0] = r;
                 d[1] = g;
                 d[2] = b;
                 d[3] = a;
             }
+            if (rowX1 >= 0) {
+                inkX0 = std::min(inkX0, rowX0 + ox), inkX1 = std::max(inkX1, rowX1 + ox);
+                inkY0 = std::min(inkY0, dy), inkY1 = std::max(inkY1, dy);
+            }
         }
         SDL_UnlockSurface(s);
         SDL_FreeSurface(s);
     }
+    if (inkX1 >= 0) img.inkX0 = inkX0, img.inkY0 = inkY0, img.inkX1 = inkX1, img.inkY1 = inkY1;
     return img;
 }
 

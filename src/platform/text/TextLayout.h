@@ -60,6 +60,9 @@ TextLayout LayoutText(std::string_view text, const TextStyle& style);
 struct TextImage {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;  // straight alpha; glyphs white unless coloured by a tag
+    // The pixels with any coverage, [inkX0, inkX1] x [inkY0, inkY1]; none when
+    // inkX1 < inkX0.
+    int inkX0 = 0, inkY0 = 0, inkX1 = -1, inkY1 = -1;
 };
 // Rasterises one laid-out line at the pixel size it was laid out with.
 TextImage RenderTextLine(const TextLine& line, int pixelSize);

@@ -18,13 +18,7 @@ namespace {
 bool CropToInk(TextImage& img, int& ox, int& oy) {
     // A line that rasterised to nothing (no glyphs) has no pixels to read.
     if (img.rgba.size() < static_cast<size_t>(img.width) * img.height * 4) return false;
-    int x0 = img.width, y0 = img.height, x1 = -1, y1 = -1;
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x)
-            if (img.rgba[(static_cast<size_t>(y) * img.width + x) * 4 + 3] != 0) {
-                x0 = std::min(x0, x), x1 = std::max(x1, x);
-                y0 = std::min(y0, y), y1 = std::max(y1, y);
-            }
+    int x0 = img.inkX0, y0 = img.inkY0, x1 = img.inkX1, y1 = img.inkY1;  // noted while drawing
     if (x1 < 0) return false;
     x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
     x1 = std::min(img.width - 1, x1 + 1), y1 = std::min(img.height - 1, y1 + 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -233,5 +234,37 @@ TEST(TextLayout, AFaceOpenedAheadDrawsAndMeasuresAsOneOpenedOnFirstUse) {
             EXPECT_EQ(ia.height, ib.height);
             EXPECT_TRUE(ia.rgba == ib.rgba) << "line " << i;
         }
+    }
+}
+
+TEST(TextLayout, ALinesInkBoxIsExactlyWhereItsPixelsHaveCoverage) {
+    // Labels cut their line images to this box, so a box too small cuts glyphs off.
+    const struct {
+        const char* font;
+        const char* text;
+    } cases[] = {
+        {"NotoSansJP", "懐中電灯の明るさ"},
+        {"NotoSansKR", "<color=#FF000080>Half</color> <b>bold</b> jy"},  // runs, a faint one, descenders
+        {"DejaVuSans", "Enter \xE2\x86\x91\xE2\x86\x93"},                // a fallback run
+        {"NotoSansKR", "   "},                                           // no ink at all
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TextLayout l = LayoutText(c.text, Style(c.font, 23));
+        ASSERT_EQ(l.lines.size(), 1u);
+        const TextImage img = RenderTextLine(l.lines[0], 23);
+        int x0 = img.width, y0 = img.height, x1 = -1, y1 = -1;
+        for (int y = 0; y < img.height && !img.rgba.empty(); ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (img.rgba[(static_cast<size_t>(y) * img.width + x) * 4 + 3] != 0)
+                    x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        if (x1 < 0) {
+            EXPECT_LT(img.inkX1, img.inkX0);
+            continue;
+        }
+        EXPECT_EQ(img.inkX0, x0);
+        EXPECT_EQ(img.inkX1, x1);
+        EXPECT_EQ(img.inkY0, y0);
+        EXPECT_EQ(img.inkY1, y1);
     }
 }
