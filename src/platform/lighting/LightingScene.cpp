@@ -174,10 +174,21 @@ bool LightingScene::InsideOtherCaster(Vector2 p, int caster) const {
 void LightingScene::Build() {
     // An edge shared with (or buried in) another piece is inside the pieces' union:
     // it casts nothing, so a wall made of pieces shadows like one wall.
-    for (auto& e : edges_) {
-        if (e.normal.SqrMagnitude() == 0) continue;
-        Vector2 mid = (e.a + e.b) * 0.5f;
-        e.internal = InsideOtherCaster(mid, e.caster);
+    // The edges follow from the casters' points alone: the same points as last time
+    // give the same flags.
+    const bool same = builtInternal_.size() == edges_.size() && builtCasterPointCount_ == casterPointCount_ &&
+                      builtCasterPoints_ == casterPoints_;
+    if (same) {
+        for (size_t i = 0; i < edges_.size(); ++i) edges_[i].internal = builtInternal_[i] != 0;
+    } else {
+        builtInternal_.resize(edges_.size());
+        for (size_t i = 0; i < edges_.size(); ++i) {
+            Edge& e = edges_[i];
+            if (e.normal.SqrMagnitude() != 0) e.internal = InsideOtherCaster((e.a + e.b) * 0.5f, e.caster);
+            builtInternal_[i] = e.internal ? 1 : 0;
+        }
+        builtCasterPoints_ = casterPoints_;
+        builtCasterPointCount_ = casterPointCount_;
     }
     int count = static_cast<int>(lights_.size());
     lightEdgeFirst_.assign(count, 0);

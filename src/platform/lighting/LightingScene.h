@@ -111,6 +111,12 @@ private:
     std::vector<int> casterFirstEdge_;
     std::vector<Box> casterBox_;
     std::vector<Edge> edges_;
+    // The casters' points and counts of the last Build and the internal flags found
+    // for their edges: most frames rebuild the same walls and furniture, and finding
+    // internal edges tests every edge against every caster.
+    std::vector<Vector2> builtCasterPoints_;
+    std::vector<int> builtCasterPointCount_;
+    std::vector<uint8_t> builtInternal_;
 
     // Per light: its shadow edges, and those edges binned by angle around it.
     std::vector<int> lightEdgeFirst_, lightEdgeCount_;

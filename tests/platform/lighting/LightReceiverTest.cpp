@@ -211,6 +211,20 @@ TEST_F(LightReceiverTest, PolygonAndRotatedCastersBlockWhereTheyStand) {
     EXPECT_EQ(Measure(r), 0.0f);
 }
 
+// Which edges lie inside another caster is worked out again when any caster moves:
+// a piece buried in a larger one casts nothing of its own until that one goes.
+TEST_F(LightReceiverTest, APieceUncoveredByAMovedCasterCastsItsOwnShadow) {
+    AddFlashlight();
+    AddWall({0, 3}, {4, 0.5f});
+    ShadowCaster2D* cover = AddWall({0, 3}, {6, 1});
+    LightEventReceiver2D* r = AddReceiver({0, 5});
+    EXPECT_EQ(Measure(r), 0.0f);
+    cover->transform().SetPosition({0, 10});  // beyond the receiver
+    EXPECT_EQ(Measure(r), 0.0f) << "the uncovered piece cast nothing";
+    cover->transform().SetPosition({0, 3});
+    EXPECT_EQ(Measure(r), 0.0f);
+}
+
 TEST_F(LightReceiverTest, SwitchingCastersAtRunTimeTakesEffectTheSameFrame) {
     AddFlashlight();
     ShadowCaster2D* wall = AddWall({0, 3}, {4, 0.5f});
