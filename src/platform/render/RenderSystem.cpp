@@ -107,8 +107,10 @@ private:
     // Adds one image quad (screen corners carrying the image's bottom-left,
     // bottom-right, top-right and top-left) to the batch: culled, cut to the view,
     // as a point where small, flushing what it cannot join.
+    // pointAllowed: false keeps it two triangles whatever its size (the cut last
+    // repeats of a tiled floor would otherwise split its batch).
     void DrawQuad(const Texture& texture, bool opaque, const Vector2* p, float u0, float v0, float u1,
-                  float v1, Color c, float sw, float sh);
+                  float v1, Color c, float sw, float sh, bool pointAllowed = true);
     // Whether the opaque sprites that are drawn first leave no pixel of the view
     // uncovered (so the clear under them can be skipped).
     bool OpaqueSpritesCoverTheView(const Camera& camera) const;
@@ -600,7 +602,7 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
         const bool opaque = s.opaque && c.a >= 1.0f;
         if (sr.isTiled()) {
             ForEachTile(sr, camera, sw, sh, [&](const Vector2* p, float u0, float v0, float u1, float v1) {
-                DrawQuad(*s.texture, opaque, p, u0, v0, u1, v1, c, sw, sh);
+                DrawQuad(*s.texture, opaque, p, u0, v0, u1, v1, c, sw, sh, false);
             });
             continue;
         }
@@ -623,7 +625,7 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
 }
 
 void RenderSystemImpl::DrawQuad(const Texture& texture, bool opaque, const Vector2* p, float u0, float v0,
-                                float u1, float v1, Color c, float sw, float sh) {
+                                float u1, float v1, Color c, float sw, float sh, bool pointAllowed) {
     // Cut a little inside the edge: pixel centres sit half a pixel in, so no pixel
     // changes, and rounding can never put a corner back outside the view.
     constexpr float kClipInset = 1.0f / 16.0f;
@@ -643,7 +645,7 @@ void RenderSystemImpl::DrawQuad(const Texture& texture, bool opaque, const Vecto
     const Vector2 centreOnScreen = (p[0] + p[2]) * 0.5f;
     const Vector2 right = (p[1] - p[0]) * 0.5f, down = (p[0] - p[3]) * 0.5f;
     bool asPoint = false;
-    if (maxPoint_ > 0) {
+    if (pointAllowed && maxPoint_ > 0) {
         const float rr = right.x * right.x + right.y * right.y, dd = down.x * down.x + down.y * down.y;
         const float skew = right.x * down.x + right.y * down.y;
         const float side =
