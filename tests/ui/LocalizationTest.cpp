@@ -83,7 +83,9 @@ TEST(Localization, LanguageComesFromTheStoreElseTheDevice) {
         auto* m = w.Make();
         EXPECT_EQ(m->language, c.expected);
         EXPECT_EQ(m->mode, c.stored >= 0 ? LanguageMode::MANUAL : LanguageMode::AUTO);
-        if (c.stored >= 0) EXPECT_EQ(w.world->settings().GetInt(SettingsKeys::Language), c.stored);
+        if (c.stored >= 0) {
+            EXPECT_EQ(w.world->settings().GetInt(SettingsKeys::Language), c.stored);
+        }
     }
 }
 

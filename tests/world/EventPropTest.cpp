@@ -338,7 +338,9 @@ TEST(EventProps, HandPrintsAppearOneByOneWithAHitEachThenTheListIsCalled) {
          {Step{0.48, 0}, Step{0.52, 1}, Step{1.02, 2}, Step{1.52, 3}, Step{1.62, 4}, Step{1.72, 5}}) {
         while (w.world.time().time - start < s.at) w.world.Frame();
         EXPECT_EQ(shown(), s.shown) << "at " << s.at;
-        if (s.shown) EXPECT_TRUE(w.sound->IsPlayingSFX(SFX::HandHit));
+        if (s.shown) {
+            EXPECT_TRUE(w.sound->IsPlayingSFX(SFX::HandHit));
+        }
     }
     w.Seconds(0.2f);
     ASSERT_EQ(completed.size(), 1u);
