@@ -149,8 +149,7 @@ private:
     std::vector<uint32_t> lastOrder_;
     std::vector<Vertex> batchVerts_;
     std::vector<int> batchIdx_;
-    float pendingWork_ = 0;    // screens of fill queued since the last submit
-    bool handedOver_ = false;  // something was submitted this frame
+    float pendingWork_ = 0;  // screens of fill queued since the last submit
     std::vector<SpriteInstance> batchPoints_;
     // Scratch for cutting a sprite to the view; members, so the common uncut sprite
     // does not pay for clearing them.
@@ -401,17 +400,16 @@ void RenderSystemImpl::CollectSprites() {
     items_.swap(sorted_);
 }
 
-// Screens of fill handed to the rasteriser at a time (see FlushBatch), the least
-// worth handing over early between the stages of a frame, and the first hand-over of
-// a frame, made early even inside a batch: the rasteriser idles until then.
+// Screens of fill handed to the rasteriser at a time (see FlushBatch), and the least
+// worth handing over early between the stages of a frame. A batch is never cut to hand
+// over sooner: with whole floors in a few batches that cost more (waking every
+// rasteriser thread once more, a batch split in two) than the earlier start gained.
 constexpr float kSubmitWork = 0.6f;
 constexpr float kMinSubmitWork = 0.25f;
-constexpr float kFirstSubmitWork = 0.25f;
 
 void RenderSystemImpl::HandOver() {
     renderer_->Submit();
     pendingWork_ = 0;
-    handedOver_ = true;
 }
 
 void RenderSystemImpl::FlushBatch() {
@@ -710,19 +708,6 @@ void RenderSystemImpl::DrawQuad(const Texture& texture, bool opaque, const Vecto
         for (int k = 1; k + 1 < n; ++k)
             for (int j : {0, k, k + 1}) batchIdx_.push_back(base + j);
     }
-    // The first quarter screen of the frame (most often of floor) goes at once; the
-    // batch goes on after it as before.
-    if (!handedOver_ && pendingWork_ >= kFirstSubmitWork) {
-        const Texture* keepTexture = batchTexture_;
-        const BlendMode keepBlend = batchBlend_;
-        const size_t keepCount = batchSprites_;
-        FlushBatch();
-        if (!handedOver_) HandOver();
-        batchTexture_ = keepTexture;
-        batchBlend_ = keepBlend;
-        batchSprites_ = keepCount;
-        batchAsPoints_ = asPoint;
-    }
 }
 
 void RenderSystemImpl::OnRender() {
@@ -753,7 +738,6 @@ void RenderSystemImpl::OnRender() {
     if (!cover && (!camera || !OpaqueSpritesCoverTheView(*camera)))
         renderer_->Clear(camera ? camera->backgroundColor : Color::black());
     pendingWork_ = 0;
-    handedOver_ = false;
     // The rasteriser starts on the world while the lighting is queued, and on the
     // rest of the world while the interface is.
     auto submitEarly = [this] {
