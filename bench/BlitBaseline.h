@@ -2,6 +2,7 @@
 // The fill-rate floor every frame is measured against: one full-screen textured
 // blit, waited for on the GPU.
 
+#include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -36,5 +37,39 @@ inline double MeasureBlit(engine::Renderer& r, const engine::Texture& full, int 
     std::sort(t.begin(), t.end());
     return t[t.size() / 2];
 }
+
+inline double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// A frame measured in full-screen blits. Blits are timed between the frames all through
+// the run, so a machine that speeds up or slows down moves both; the ratio is of the
+// medians, which a stray slow frame or blit does not sway. Each time three blits go back
+// to back and their median counts, as BM_FullScreenBlit times them: the first after a
+// frame runs a few percent slower.
+class FrameInBlits {
+public:
+    FrameInBlits(engine::Renderer& r, int w, int h) : r_(r), w_(w), h_(h), full_(MakeOpaque(r, w, h)) {}
+    // Records one frame (seconds) and, every fourth, times the blit.
+    void Add(double frameSeconds) {
+        frames_.push_back(frameSeconds);
+        if (frames_.size() % 4 == 1) blits_.push_back(MeasureBlit(r_, *full_, w_, h_, 3));
+    }
+    // frame_ms, blit_ms and frame_in_blits.
+    void Report(benchmark::State& state) const {
+        if (frames_.empty()) return;
+        const double frame = Median(frames_), blit = Median(blits_);
+        state.counters["frame_ms"] = frame * 1e3;
+        state.counters["blit_ms"] = blit * 1e3;
+        state.counters["frame_in_blits"] = frame / blit;
+    }
+
+private:
+    engine::Renderer& r_;
+    int w_, h_;
+    std::shared_ptr<engine::Texture> full_;
+    std::vector<double> frames_, blits_;
+};
 
 }  // namespace bench

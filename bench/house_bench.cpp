@@ -84,11 +84,6 @@ double ThreadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void BM_HouseFrameCpu(benchmark::State& state) {
     House house;
     if (!house.renderer) {
@@ -112,8 +107,7 @@ void BM_HouseFrame(benchmark::State& state) {
         state.SkipWithError("no offscreen OpenGL output");
         return;
     }
-    auto full = bench::MakeOpaque(*r, kW, kH);
-    std::vector<double> frames, blits;
+    bench::FrameInBlits measure(*r, kW, kH);
     for (auto _ : state) {
         house.Walk();
         const auto start = Clock::now();
@@ -121,13 +115,9 @@ void BM_HouseFrame(benchmark::State& state) {
         r->Finish();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
-        frames.push_back(seconds);
-        if (frames.size() % 4 == 1) blits.push_back(bench::MeasureBlit(*r, *full, kW, kH, 3));
+        measure.Add(seconds);
     }
-    const double frame = Median(frames), blit = Median(blits);
-    state.counters["frame_ms"] = frame * 1e3;
-    state.counters["blit_ms"] = blit * 1e3;
-    state.counters["frame_in_blits"] = frame / blit;
+    measure.Report(state);
     state.SetLabel(r->backendName());
 }
 BENCHMARK(BM_HouseFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);

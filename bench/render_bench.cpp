@@ -137,31 +137,16 @@ void BM_RenderFrame(benchmark::State& state) {
     // Warm up (atlas upload, driver shader compiles).
     for (int i = 0; i < 5; ++i) world.Frame();
     r->Finish();
-    auto full = bench::MakeOpaque(*r, kW, kH);
-
-    // Blits are timed between the frames all through the run, so a machine that
-    // speeds up or slows down moves both; the ratio is of the medians, which a
-    // stray slow frame or blit does not sway. Each time three blits go back to back
-    // and their median counts, as BM_FullScreenBlit times them: the first after a
-    // frame runs a few percent slower.
-    std::vector<double> frames, blits;
+    bench::FrameInBlits measure(*r, kW, kH);
     for (auto _ : state) {
         auto start = Clock::now();
         world.Frame();
         r->Finish();
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
-        frames.push_back(seconds);
-        if (frames.size() % 4 == 1) blits.push_back(bench::MeasureBlit(*r, *full, kW, kH, 3));
+        measure.Add(seconds);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    const double frame = median(frames), blit = median(blits);
-    state.counters["frame_ms"] = frame * 1e3;
-    state.counters["blit_ms"] = blit * 1e3;
-    state.counters["frame_in_blits"] = frame / blit;
+    measure.Report(state);
     state.SetLabel(r->backendName());
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->UseManualTime();

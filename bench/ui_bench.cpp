@@ -26,11 +26,6 @@ namespace {
 constexpr int kW = 1280, kH = 720;
 using Clock = std::chrono::steady_clock;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void BM_LoadLocalization(benchmark::State& state) {
     World world(EngineConfig{});
     std::string text, error;
@@ -105,7 +100,7 @@ void BM_SwitchLanguage(benchmark::State& state) {
         state.PauseTiming();
         for (int i = 0; i < 5; ++i) plain.push_back(TimedFrame(*world, *r));
         // What the switch adds to the frame it happens in.
-        const double cost = std::max(0.0, seconds - Median(plain));
+        const double cost = std::max(0.0, seconds - bench::Median(plain));
         if (cold.size() < 4) cold.push_back(cost);
         switches.push_back(cost);
         world.reset();
@@ -113,8 +108,8 @@ void BM_SwitchLanguage(benchmark::State& state) {
     }
     if (cold.empty()) return;
     state.counters["first_switch_ms"] = cold.front() * 1e3;
-    state.counters["cold_switch_ms"] = Median(cold) * 1e3;
-    state.counters["switch_ms"] = Median(switches) * 1e3;
+    state.counters["cold_switch_ms"] = bench::Median(cold) * 1e3;
+    state.counters["switch_ms"] = bench::Median(switches) * 1e3;
 }
 BENCHMARK(BM_SwitchLanguage)->Unit(benchmark::kMillisecond)->Iterations(8);
 
@@ -127,18 +122,13 @@ void BM_TitleFrame(benchmark::State& state) {
     }
     for (int i = 0; i < 5; ++i) world->Frame();
     r->Finish();
-    auto full = bench::MakeOpaque(*r, kW, kH);
-    std::vector<double> frames, blits;
+    bench::FrameInBlits measure(*r, kW, kH);
     for (auto _ : state) {
         const double seconds = TimedFrame(*world, *r);
         state.SetIterationTime(seconds);
-        frames.push_back(seconds);
-        if (frames.size() % 4 == 1) blits.push_back(bench::MeasureBlit(*r, *full, kW, kH, 3));
+        measure.Add(seconds);
     }
-    const double frame = Median(frames), blit = Median(blits);
-    state.counters["frame_ms"] = frame * 1e3;
-    state.counters["blit_ms"] = blit * 1e3;
-    state.counters["frame_in_blits"] = frame / blit;
+    measure.Report(state);
 }
 BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 
