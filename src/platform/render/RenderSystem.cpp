@@ -115,7 +115,6 @@ private:
     // uncovered (so the clear under them can be skipped).
     bool OpaqueSpritesCoverTheView(const Camera& camera) const;
     void FlushBatch();
-    void HandOver();
     int LayerOf(const SpriteRenderer& sr) const;
 
     World& world_;
@@ -149,7 +148,6 @@ private:
     std::vector<uint32_t> lastOrder_;
     std::vector<Vertex> batchVerts_;
     std::vector<int> batchIdx_;
-    float pendingWork_ = 0;  // screens of fill queued since the last submit
     std::vector<SpriteInstance> batchPoints_;
     // Scratch for cutting a sprite to the view; members, so the common uncut sprite
     // does not pay for clearing them.
@@ -400,18 +398,6 @@ void RenderSystemImpl::CollectSprites() {
     items_.swap(sorted_);
 }
 
-// Screens of fill handed to the rasteriser at a time (see FlushBatch), and the least
-// worth handing over early between the stages of a frame. A batch is never cut to hand
-// over sooner: with whole floors in a few batches that cost more (waking every
-// rasteriser thread once more, a batch split in two) than the earlier start gained.
-constexpr float kSubmitWork = 0.6f;
-constexpr float kMinSubmitWork = 0.25f;
-
-void RenderSystemImpl::HandOver() {
-    renderer_->Submit();
-    pendingWork_ = 0;
-}
-
 void RenderSystemImpl::FlushBatch() {
     if (batchTexture_ && !batchIdx_.empty())
         renderer_->DrawGeometry(batchTexture_, batchVerts_.data(), static_cast<int>(batchVerts_.size()),
@@ -419,10 +405,6 @@ void RenderSystemImpl::FlushBatch() {
     if (batchTexture_ && !batchPoints_.empty())
         renderer_->DrawSprites(*batchTexture_, batchPoints_.data(), static_cast<int>(batchPoints_.size()),
                                batchBlend_);
-    // The rasteriser only starts on what has been handed over: hand it each half
-    // screen or so of fill, so it draws while the rest of the frame is queued. More
-    // often costs more in waking its threads than it gains.
-    if (pendingWork_ >= kSubmitWork) HandOver();
     batchVerts_.clear();
     batchIdx_.clear();
     batchPoints_.clear();
@@ -693,7 +675,6 @@ void RenderSystemImpl::DrawQuad(const Texture& texture, bool opaque, const Vecto
         batchBlend_ = BlendMode::Blend;
     }
     ++batchSprites_;
-    pendingWork_ += (maxX - minX) * (maxY - minY) / (sw * sh);
     if (asPoint) {
         batchPoints_.push_back({centreOnScreen, right, down, u0, v0, u1, v1, c});
     } else if (!crossesEdge) {
@@ -737,17 +718,10 @@ void RenderSystemImpl::OnRender() {
     // would only cost the rasteriser a screen of writes.
     if (!cover && (!camera || !OpaqueSpritesCoverTheView(*camera)))
         renderer_->Clear(camera ? camera->backgroundColor : Color::black());
-    pendingWork_ = 0;
-    // The rasteriser starts on the world while the lighting is queued, and on the
-    // rest of the world while the interface is.
-    auto submitEarly = [this] {
-        if (pendingWork_ >= kMinSubmitWork) HandOver();
-    };
+    // The frame goes to the driver whole: no flush in between (see docs/render.md).
     if (camera) DrawSprites(0, split, *camera);
-    submitEarly();
     RunPasses(RenderStage::Lighting);
     if (camera) DrawSprites(split, items_.size(), *camera);
-    submitEarly();
     RunPasses(RenderStage::WorldOverlay);
     RunPasses(RenderStage::UI);
     items_.clear();

@@ -105,7 +105,6 @@ std::unique_ptr<SdlRenderer> SdlRenderer::Create(SDL_Window* window, bool vsync,
     r->backend_ = info.name;
     if (r->backend_ == "opengl" || r->backend_ == "opengles2") {
         r->glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
-        r->glFlush_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFlush"));
     }
     SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
     r->token_->owner = r.get();
@@ -403,12 +402,6 @@ void SdlRenderer::Finish() {
     FlushQueued();
     SDL_RenderFlush(renderer_);
     if (glFinish_) glFinish_();
-}
-
-void SdlRenderer::Submit() {
-    FlushQueued();
-    SDL_RenderFlush(renderer_);
-    if (glFlush_) glFlush_();
 }
 
 void SdlRenderer::Present() {

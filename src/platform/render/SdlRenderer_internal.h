@@ -79,9 +79,6 @@ public:
     void Present();
     // Hands the queued commands to the driver without presenting (offscreen output).
     void Flush();
-    // Starts the GPU on the commands so far and returns at once, so drawing them
-    // overlaps with queueing the rest of the frame.
-    void Submit();
     SDL_Renderer* sdl() const { return renderer_; }
     SDL_Window* window() const { return window_; }
     // Draws the held-back interface quads (see Enqueue). Everything that depends on
@@ -122,7 +119,6 @@ private:
     std::vector<QueuedBatch> queue_;
     size_t queued_ = 0;  // batches in use at the front of queue_
     void (*glFinish_)() = nullptr;
-    void (*glFlush_)() = nullptr;
 };
 
 // Initialises SDL video for an output without a display (the offscreen driver,
