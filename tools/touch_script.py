@@ -18,9 +18,8 @@ How the keys become a finger:
 - another set of keys held: the finger moves to the new direction;
 - the last key let go: the finger is lifted.
 - while it is down, every few frames the finger slides a little along the same line (out
-  to twice the reach and back), as a thumb on glass never keeps quite still: each slide is
-  a drag step, and the listeners that only hear drag steps (a bed the child has just come
-  to push, Dad after he changed his mind) hear one, as they hear a held key every frame.
+  to twice the reach and back), as a thumb on glass never keeps quite still (the panel
+  also repeats a still finger's direction every frame, as a held key posts).
 The keys' own direction is kept, with the touch panel's small bias for each key, so the
 child walks exactly the key walk's path. A finger's change reaches the child one frame
 sooner than a key's (the joystick answers in the input stage, the keys in the panel's

@@ -53,6 +53,7 @@ void TouchPanel::ControlActiveIgnoreInput(bool isIgnore) {
     isIgnoreInput = isIgnore;
     if (isIgnore) {
         isClick = false;
+        touchHeld_ = false;
         ShowJoystick(false);
     }
 }
@@ -60,6 +61,7 @@ void TouchPanel::ControlActiveIgnoreInput(bool isIgnore) {
 void TouchPanel::OnPointerDown(const engine::PointerEvent& pointer) {
     if (isIgnoreInput || isClick) return;
     isClick = true;
+    touchHeld_ = false;
     const Vector3 p{pointer.position.x, pointer.position.y, 0};
     if (joyStickBackTrans) joyStickBackTrans->SetPosition(p);
     if (joyStickFrontTrans) joyStickFrontTrans->SetPosition(p);
@@ -76,7 +78,9 @@ void TouchPanel::OnDrag(const engine::PointerEvent& pointer) {
     const Vector3 direction = Vector3(p - base).Normalized();
     if (d > screenHeight * VarList::moveTouchRange) {
         // Screen y grows downwards; the world's grows upwards.
-        Post(EVENT_TYPE::MOVE_DRAG, Vector3{direction.x, -direction.y, 0});
+        touchDir_ = Vector3{direction.x, -direction.y, 0};
+        touchHeld_ = draggedThisFrame_ = true;
+        Post(EVENT_TYPE::MOVE_DRAG, touchDir_);
     }
     if (d > screenHeight * VarList::touchRange && joyStickFrontTrans) {
         const Vector3 knob = joyStickFrontTrans->position();
@@ -89,6 +93,7 @@ void TouchPanel::OnPointerUp(const engine::PointerEvent&) {
     if (isIgnoreInput || !isClick) return;
     Post(EVENT_TYPE::MOVE_DRAG_END);
     isClick = false;
+    touchHeld_ = false;
     ShowJoystick(false);
 }
 
@@ -100,8 +105,16 @@ void TouchPanel::Update() {
         keyArrowTargetDir = Vector3::zero();
         return;
     }
+    RepeatHeldTouch();
     UpdateArrowKeys();
     UpdateStick();
+}
+
+void TouchPanel::RepeatHeldTouch() {
+    // Only between the first drag step out of the dead zone and the lift; a frame
+    // with a drag step of its own has been told already.
+    if (isClick && touchHeld_ && !draggedThisFrame_) Post(EVENT_TYPE::MOVE_DRAG, touchDir_);
+    draggedThisFrame_ = false;
 }
 
 void TouchPanel::UpdateArrowKeys() {

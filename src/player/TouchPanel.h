@@ -51,4 +51,10 @@ private:
 
     engine::Ref<KestrelLibrary::EventSystem::EventLibrary> bus_;
     bool pressingStick_ = false;
+    // The held finger's latest direction, posted again every frame it does not move,
+    // as a held key is: the child walks on under a still finger, and whoever listens
+    // for its walking must hear it.
+    engine::Vector3 touchDir_{0, 0, 0};
+    bool touchHeld_ = false, draggedThisFrame_ = false;
+    void RepeatHeldTouch();
 };

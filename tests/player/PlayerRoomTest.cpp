@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ghosts/Ghost_Baby.h"
 #include "platform/animation/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneManager.h"
@@ -82,6 +83,34 @@ TEST(PlayerRoom, TheFirstTouchAfterALoadSteersFromTheFinger) {
     const Vector3 moved = player->transform().position() - start;
     EXPECT_GT(moved.x, 0.5f) << "walks right, the way the finger went";
     EXPECT_NEAR(moved.y, 0, 0.05f);
+    Input::ScriptPointer({0, PointerPhase::Release, press + Vector2{120, 0}});
+    world.Frame();
+}
+
+// A finger held still on the joystick keeps the child walking, and the Baby, who hears
+// walking only as drags, must see it: walk into her room with one drag step, hold the
+// finger still through her song and into her watch, and she comes for the child.
+TEST(PlayerRoom, TheBabySeesAChildWalkingUnderAFingerHeldStill) {
+    World world(HeadlessConfig());
+    world.CreateRegisteredSystems();
+    world.scenes().LoadSceneNow("GhostRoom_Baby");
+    world.RunFrames(2);
+    Player* player = Player::Instance();
+    GameObject* babyObject = world.FindObject("Baby");
+    Ghost_Baby* baby = babyObject ? babyObject->GetComponent<Ghost_Baby>() : nullptr;
+    ASSERT_TRUE(player && baby);
+    const Vector2 press{300, 500};
+    Input::ScriptPointer({0, PointerPhase::Press, press});
+    world.Frame();
+    Input::ScriptPointer({0, PointerPhase::Drag, press + Vector2{120, 0}});
+    bool sang = false, seen = false;
+    for (int frame = 0; frame < 900 && !seen; ++frame) {
+        world.Frame();
+        sang = sang || baby->isPlayMugunghwa;
+        seen = baby->isMoveToPlayer;
+    }
+    EXPECT_TRUE(sang) << "the child reached her and she sang";
+    EXPECT_TRUE(seen) << "walking on through her watch is seen";
     Input::ScriptPointer({0, PointerPhase::Release, press + Vector2{120, 0}});
     world.Frame();
 }

@@ -78,6 +78,30 @@ TEST(TouchPanel, ScreenDownIsWorldDownAndReleaseEndsTheDrag) {
     EXPECT_FALSE(w.back->activeSelf());
 }
 
+// The child walks on under a finger held still; Dad, the Baby and the bed hear that
+// walking only through the drags, so a still finger repeats its direction as a held
+// key does.
+TEST(TouchPanel, AFingerHeldStillKeepsPostingItsDirectionUntilLifted) {
+    PanelWorld w;
+    w.panel->OnPointerDown(PanelWorld::At(500, 400));
+    w.world.RunFrames(3);
+    EXPECT_EQ(w.recorder->Count(EVENT_TYPE::MOVE_DRAG), 0) << "a press alone is not a walk";
+    w.panel->OnDrag(PanelWorld::At(500, 500));
+    w.world.Frame();
+    EXPECT_EQ(w.recorder->Count(EVENT_TYPE::MOVE_DRAG), 1) << "the drag's own frame posts once";
+    w.world.RunFrames(4);
+    EXPECT_EQ(w.recorder->Count(EVENT_TYPE::MOVE_DRAG), 5);
+    EXPECT_EQ(w.LastDrag()->param.AsVector(), Vector3(0, -1, 0));
+    w.panel->OnPointerUp(PanelWorld::At(500, 500));
+    w.world.RunFrames(3);
+    EXPECT_EQ(w.recorder->Count(EVENT_TYPE::MOVE_DRAG), 5);
+    EXPECT_EQ(w.recorder->Count(EVENT_TYPE::MOVE_DRAG_END), 1);
+    // A new press starts without the old direction.
+    w.panel->OnPointerDown(PanelWorld::At(500, 400));
+    w.world.RunFrames(2);
+    EXPECT_EQ(w.recorder->Count(EVENT_TYPE::MOVE_DRAG), 5);
+}
+
 TEST(TouchPanel, ASecondFingersPressIsIgnored) {
     PanelWorld w;
     w.panel->OnPointerDown(PanelWorld::At(500, 400));
