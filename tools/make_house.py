@@ -354,6 +354,11 @@ def map_0_0():
     extra = [
         door("BedroomDoor", 4.0, -1.8, "ordinary", P + "/"),
         funnel("GainFlash", 1), funnel("FirstDoor", 3), funnel("Corner", 2),
+        # The game starts with this piece (the scene's own, never rebuilt by a revive).
+        {"name": "StartGame", "components": [
+            {"type": "Object_SendFunnelEvent", "funnelType": 0},
+            {"type": "Object_Invoke", "invokeTime": 0,
+             "onInvoke": [call(P + "/StartGame", "Object_SendFunnelEvent", "SendFunnelEvent")]}]},
         zone_box("FlashlightZone", 3.8, -4.2, 1.2, 1.2, [
             call(P + "/GainFlash", "Object_SendFunnelEvent", "SendFunnelEvent"),
             call(P + "/BedroomLight", "Object_ControlFlashLight", "ControlFlashLight"),

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +20,7 @@
 #include "platform/services/Services.h"
 #include "platform/ui/Text.h"
 #include "services/AdsManager.h"
+#include "services/EventLogManager.h"
 #include "services/IapManager.h"
 #include "services/PermissionManager.h"
 #include "ui/PopUp.h"
@@ -57,6 +59,17 @@ protected:
         world = std::make_unique<engine::World>(c);
         world->CreateRegisteredSystems();
         world->scenes().LoadSceneNow("Title");
+        world->RunFrames(3);
+    }
+    // One start of the desktop game straight into `scene`.
+    void StartDesktop(const char* scene) {
+        world.reset();
+        engine::EngineConfig c;
+        c.headless = true;
+        c.dataDir = dir.string();
+        world = std::make_unique<engine::World>(c);
+        world->CreateRegisteredSystems();
+        world->scenes().LoadSceneNow(scene);
         world->RunFrames(3);
     }
     std::string NoticeTitle() {
@@ -115,6 +128,72 @@ TEST_F(ServicesPlay, InTheEuLeavingTheOptionalClauseOffSwitchesTrackingOff) {
         if (line.contains("call") && line["value"] == "false") ++switchedOff;
     EXPECT_EQ(switchedOff,
               2);  // attribution tracking and analytics collection (the ad stand-in logs its own)
+}
+
+TEST_F(ServicesPlay, AnEuRefusalHoldsAtEveryLaterStartUntilTheUserAgrees) {
+    namespace svc = engine::services;
+    const svc::EventParameter param{"k", "v"};
+    // What one start wrote that a refusal keeps back: events, the user id, a tracking start.
+    auto tracked = [&](size_t from) {
+        std::vector<std::string> out;
+        const auto lines = LocalEvents();
+        for (size_t i = from; i < lines.size(); ++i) {
+            const auto& line = lines[i];
+            if (line.contains("event"))
+                out.push_back(line["service"].get<std::string>() + ":" + line["event"].get<std::string>());
+            else if (line["call"] == "SetUserId" || line["call"] == "StartTracking")
+                out.push_back(line["service"].get<std::string>() + ":" + line["call"].get<std::string>());
+        }
+        return out;
+    };
+    auto sendBoth = [&] {
+        EventLogManager::Instance()->SendAnalyticsEvent(AnalyticsEventType::game_ending);
+        svc::Attribution().SendEvent("af_purchase", std::span(&param, 1));
+    };
+
+    Start("DE");
+    engine::RunInputScript(*world, kTapFirstClauseThenStart, 5);
+    ASSERT_EQ(world->settings().GetString(SettingsKeys::PermissionSaveData), "175;True;192;False;");
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        const size_t before = LocalEvents().size();
+        Start("DE");
+        world->RunFrames(30);
+        sendBoth();
+        EXPECT_EQ(tracked(before), std::vector<std::string>{});
+    }
+
+    // Agreeing later in the notice switches both back on, at once and at the next start.
+    size_t before = LocalEvents().size();
+    PermissionManager::Instance()->OnForcePermission(nullptr);
+    world->RunFrames(3);
+    engine::RunInputScript(*world, kTapAllAgree, 30);
+    ASSERT_EQ(world->settings().GetString(SettingsKeys::PermissionSaveData), "175;True;192;True;");
+    sendBoth();
+    EXPECT_EQ(tracked(before),
+              (std::vector<std::string>{"attribution:StartTracking", "analytics:SetUserId",
+                                        "analytics:game_ending", "attribution:af_purchase"}));
+    before = LocalEvents().size();
+    Start("DE");
+    world->RunFrames(30);
+    const auto resumed = tracked(before);
+    EXPECT_NE(std::find(resumed.begin(), resumed.end(), "analytics:enter_title"), resumed.end());
+    EXPECT_NE(std::find(resumed.begin(), resumed.end(), "attribution:StartTracking"), resumed.end());
+}
+
+TEST_F(ServicesPlay, StartGameIsSentOnceWhenTheGameStarts) {
+    StartDesktop("InGame");
+    world->RunFrames(7);
+    std::vector<std::string> funnel;
+    for (auto& line : LocalEvents()) {
+        const std::string event = line.value("event", "");
+        if (event == "start_game" || event == "create_map") funnel.push_back(event);
+        if (event == "start_game") EXPECT_EQ(line["params"]["createdMap"], "Map_0_0");
+    }
+    ASSERT_FALSE(funnel.empty());
+    EXPECT_EQ(std::count(funnel.begin(), funnel.end(), "start_game"), 1);
+    EXPECT_EQ(funnel.front(), "create_map");  // the map controller counts the game first
 }
 
 TEST_F(ServicesPlay, RestoreShowsTheFinishedNotice) {
@@ -244,13 +323,7 @@ TEST_F(ServicesPlay,
 }
 
 TEST_F(ServicesPlay, TheDesktopWritesTheMapPiecesItCreatesToTheLocalFile) {
-    engine::EngineConfig c;
-    c.headless = true;
-    c.dataDir = dir.string();
-    world = std::make_unique<engine::World>(c);
-    world->CreateRegisteredSystems();
-    world->scenes().LoadSceneNow("StreamTest");
-    world->RunFrames(3);
+    StartDesktop("StreamTest");
     int maps = 0;
     for (auto& line : LocalEvents()) {
         if (line.value("event", "") != "create_map") continue;

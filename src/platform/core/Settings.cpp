@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <system_error>
+#include <type_traits>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -181,6 +182,12 @@ std::string Settings::GetString(const std::string& key, const std::string& d) co
 
 bool Settings::HasKey(const std::string& key) const {
     return values_.count(key) != 0;
+}
+
+bool Settings::HasKey(const std::string& key, Type type) const {
+    static_assert(std::is_same_v<std::variant_alternative_t<static_cast<size_t>(Type::Float), Value>, float>);
+    auto it = values_.find(key);
+    return it != values_.end() && it->second.index() == static_cast<size_t>(type);
 }
 
 void Settings::SetInt(const std::string& key, int value) {

@@ -14,6 +14,8 @@ namespace engine {
 
 class Settings {
 public:
+    enum class Type { Int, Float, String };
+
     // Opens (or starts) the store in `directory`, creating the directory if needed.
     explicit Settings(std::string directory);
 
@@ -21,6 +23,8 @@ public:
     float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
     bool HasKey(const std::string& key) const;
+    // Held, and held as `type`.
+    bool HasKey(const std::string& key, Type type) const;
 
     void SetInt(const std::string& key, int value);
     void SetFloat(const std::string& key, float value);

@@ -6,11 +6,21 @@
 #include "platform/services/LocalEventSink.h"
 #include "platform/services/Services.h"
 
+namespace engine {
+class Settings;
+}
+
 namespace engine::services {
 
-// Analytics and attribution into the local event file (desktop and simulated phone).
-std::unique_ptr<IAnalytics> MakeLocalAnalytics(std::shared_ptr<LocalEventSink> sink);
-std::unique_ptr<IAttribution> MakeLocalAttribution(std::shared_ptr<LocalEventSink> sink);
+// Where the local services keep their consent switches in the stored settings (1 on,
+// 0 off; absent: on), so a refusal holds from the first event of every later start.
+inline constexpr const char* kAnalyticsCollectionKey = "analyticsCollectionEnabled";
+inline constexpr const char* kAttributionTrackingKey = "attributionTrackingEnabled";
+
+// Analytics and attribution into the local event file (desktop and simulated phone),
+// their consent switches kept in `store` (none: for this run only).
+std::unique_ptr<IAnalytics> MakeLocalAnalytics(Settings* store, std::shared_ptr<LocalEventSink> sink);
+std::unique_ptr<IAttribution> MakeLocalAttribution(Settings* store, std::shared_ptr<LocalEventSink> sink);
 // The region of --region, else the system locale's country ("" when it has none).
 std::unique_ptr<IDeviceLocale> MakeSystemLocale(const EngineConfig& config);
 

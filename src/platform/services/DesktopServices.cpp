@@ -8,6 +8,7 @@
 
 #include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
+#include "platform/core/Settings.h"
 #include "platform/core/World.h"
 #include "platform/services/Backends_internal.h"
 
@@ -15,9 +16,29 @@ namespace engine::services {
 
 namespace {
 
+// A consent switch that outlives the run, as a phone's SDK keeps it: off stays off at
+// every later start until it is switched on again. Never set reads as on.
+class StoredSwitch {
+public:
+    StoredSwitch(Settings* store, std::string key) : store_(store), key_(std::move(key)) {
+        if (store_ && store_->HasKey(key_, Settings::Type::Int)) on_ = store_->GetInt(key_, 1) != 0;
+    }
+    bool on() const { return on_; }
+    void Set(bool on) {
+        on_ = on;
+        if (store_) store_->SetInt(key_, on ? 1 : 0);
+    }
+
+private:
+    Settings* store_;
+    std::string key_;
+    bool on_ = true;
+};
+
 class LocalAnalytics final : public IAnalytics {
 public:
-    explicit LocalAnalytics(std::shared_ptr<LocalEventSink> sink) : sink_(std::move(sink)) {}
+    LocalAnalytics(Settings* store, std::shared_ptr<LocalEventSink> sink)
+        : sink_(std::move(sink)), collecting_(store, kAnalyticsCollectionKey) {}
     ~LocalAnalytics() override {
         std::lock_guard lock(threadsMutex_);
         for (auto& t : threads_)
@@ -35,38 +56,56 @@ public:
         static auto app = std::make_shared<AnalyticsApp>(AnalyticsApp{"[DEFAULT]"});
         return app;
     }
-    void SetUserId(const std::string& userId) override { sink_->WriteCall("analytics", "SetUserId", userId); }
+    // The id is held back while collection is off and goes out when it comes back on.
+    void SetUserId(const std::string& userId) override {
+        userId_ = userId;
+        if (collecting_.on()) sink_->WriteCall("analytics", "SetUserId", userId);
+    }
     void LogEvent(std::string_view name, std::span<const EventParameter> parameters) override {
-        if (!collecting_) return;
+        if (!collecting_.on()) return;
         sink_->WriteEvent("analytics", name, parameters);
     }
     void SetAnalyticsCollectionEnabled(bool enabled) override {
-        collecting_ = enabled;
+        const bool resumed = enabled && !collecting_.on();
+        collecting_.Set(enabled);
         sink_->WriteCall("analytics", "SetAnalyticsCollectionEnabled", enabled ? "true" : "false");
+        if (resumed && !userId_.empty()) sink_->WriteCall("analytics", "SetUserId", userId_);
     }
 
 private:
     std::shared_ptr<LocalEventSink> sink_;
-    bool collecting_ = true;
+    StoredSwitch collecting_;
+    std::string userId_;
     std::mutex threadsMutex_;
     std::vector<std::thread> threads_;
 };
 
 class LocalAttribution final : public IAttribution {
 public:
-    explicit LocalAttribution(std::shared_ptr<LocalEventSink> sink) : sink_(std::move(sink)) {}
+    LocalAttribution(Settings* store, std::shared_ptr<LocalEventSink> sink)
+        : sink_(std::move(sink)), tracking_(store, kAttributionTrackingKey) {}
+    // While tracking is off a start is only remembered; it happens when tracking comes back on.
     void StartTracking(const std::string& customerUserId) override {
-        sink_->WriteCall("attribution", "StartTracking", customerUserId);
+        customerUserId_ = customerUserId;
+        started_ = true;
+        if (tracking_.on()) sink_->WriteCall("attribution", "StartTracking", customerUserId);
     }
     void SendEvent(std::string_view name, std::span<const EventParameter> parameters) override {
+        if (!tracking_.on()) return;
         sink_->WriteEvent("attribution", name, parameters);
     }
     void SetTrackingEnabled(bool enabled) override {
+        const bool resumed = enabled && !tracking_.on();
+        tracking_.Set(enabled);
         sink_->WriteCall("attribution", "SetTrackingEnabled", enabled ? "true" : "false");
+        if (resumed && started_) sink_->WriteCall("attribution", "StartTracking", customerUserId_);
     }
 
 private:
     std::shared_ptr<LocalEventSink> sink_;
+    StoredSwitch tracking_;
+    std::string customerUserId_;
+    bool started_ = false;
 };
 
 class NoAdvertising final : public IAdvertising {
@@ -155,11 +194,11 @@ public:
 
 }  // namespace
 
-std::unique_ptr<IAnalytics> MakeLocalAnalytics(std::shared_ptr<LocalEventSink> sink) {
-    return std::make_unique<LocalAnalytics>(std::move(sink));
+std::unique_ptr<IAnalytics> MakeLocalAnalytics(Settings* store, std::shared_ptr<LocalEventSink> sink) {
+    return std::make_unique<LocalAnalytics>(store, std::move(sink));
 }
-std::unique_ptr<IAttribution> MakeLocalAttribution(std::shared_ptr<LocalEventSink> sink) {
-    return std::make_unique<LocalAttribution>(std::move(sink));
+std::unique_ptr<IAttribution> MakeLocalAttribution(Settings* store, std::shared_ptr<LocalEventSink> sink) {
+    return std::make_unique<LocalAttribution>(store, std::move(sink));
 }
 
 std::unique_ptr<IDeviceLocale> MakeSystemLocale(const EngineConfig& config) {
@@ -180,8 +219,8 @@ ServiceSet MakeDesktopServices(World& world, std::shared_ptr<LocalEventSink> sin
     ServiceSet set;
     set.advertising = std::make_unique<NoAdvertising>();
     set.store = std::make_unique<NoStore>();
-    set.analytics = MakeLocalAnalytics(sink);
-    set.attribution = MakeLocalAttribution(sink);
+    set.analytics = MakeLocalAnalytics(&world.settings(), sink);
+    set.attribution = MakeLocalAttribution(&world.settings(), sink);
     set.social = std::make_unique<LocalSocial>(sink);
     set.locale = MakeSystemLocale(world.config());
     set.trackingPrompt = std::make_unique<NoTrackingPrompt>();
