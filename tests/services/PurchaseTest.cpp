@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/services/ReceiptValidator.h"
+#include "platform/services/Services.h"
 #include "services/AdsManager.h"
 #include "services/IapManager.h"
 #include "services/NoAdsButton.h"
@@ -38,6 +41,39 @@ std::string EditPayload(const std::string& receipt, void (*edit)(nlohmann::json&
     auto payload = nlohmann::json::parse(outer["Payload"].get<std::string>());
     edit(payload);
     outer["Payload"] = payload.dump();
+    return outer.dump();
+}
+
+// A Google Play receipt over `purchase` as given, signed with the store's key.
+std::string SignedPurchase(const nlohmann::json& purchase) {
+    const std::string data = purchase.dump();
+    const nlohmann::json payload = {
+        {"json", data},
+        {"signature", svc::SignBase64(StoreKeys().privatePem, data, svc::SignatureHash::Sha1)}};
+    return nlohmann::json{
+        {"Store", svc::kGooglePlay}, {"TransactionID", "GPA.1234"}, {"Payload", payload.dump()}}
+        .dump();
+}
+
+nlohmann::json Purchase(const nlohmann::json& state) {
+    nlohmann::json p = {{"orderId", "GPA.1234"},
+                        {"packageName", kBundle},
+                        {"productId", kProduct},
+                        {"purchaseTime", 1766577600000}};
+    if (!state.is_null()) p["purchaseState"] = state;
+    return p;
+}
+
+nlohmann::json PurchaseWith(const char* field, const nlohmann::json& value) {
+    nlohmann::json p = Purchase(0);
+    p[field] = value;
+    return p;
+}
+
+// Rewrites the receipt's outer object with `edit` applied to it.
+std::string EditOuter(const std::string& receipt, void (*edit)(nlohmann::json&)) {
+    auto outer = nlohmann::json::parse(receipt);
+    edit(outer);
     return outer.dump();
 }
 
@@ -133,6 +169,23 @@ TEST(IapManager, AReceiptThatDoesNotVerifyGrantsNothingAndCancels) {
         {"unknown store", Receipt(kProduct, kBundle, "SomeStore")},
         {"not JSON", "receipt"},
         {"empty", ""},
+        // Unreadable shapes: each is refused like any other bad receipt, never a crash.
+        {"store is a number", EditOuter(Receipt(), [](nlohmann::json& o) { o["Store"] = 7; })},
+        {"store is null", EditOuter(Receipt(), [](nlohmann::json& o) { o["Store"] = nullptr; })},
+        {"no store", EditOuter(Receipt(), [](nlohmann::json& o) { o.erase("Store"); })},
+        {"a list", "[1,2]"},
+        {"payload is an object", EditOuter(Receipt(),
+                                           [](nlohmann::json& o) {
+                                               o["Payload"] = {{"a", 1}};
+                                           })},
+        {"purchase data is a number", EditPayload(Receipt(), [](nlohmann::json& p) { p["json"] = 5; })},
+        {"signature is a number", EditPayload(Receipt(), [](nlohmann::json& p) { p["signature"] = 5; })},
+        {"product is a number", SignedPurchase(PurchaseWith("productId", 3))},
+        // Signed, but not paid for.
+        {"pending", SignedPurchase(Purchase(4))},
+        {"cancelled", SignedPurchase(Purchase(1))},
+        {"no purchase state", SignedPurchase(Purchase(nullptr))},
+        {"purchase state is text", SignedPurchase(Purchase("0"))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +193,7 @@ TEST(IapManager, AReceiptThatDoesNotVerifyGrantsNothingAndCancels) {
         w.iap->BuyProduct(IAPProductType::NoAds);
         engine::LogCapture log;
         w.iap->ProcessPurchase(w.Purchased(c.receipt));
-        EXPECT_TRUE(log.Contains("Invalid receipt, not unlocking content"));
+        EXPECT_EQ(log.Count("Invalid receipt, not unlocking content", true), 1u);
         EXPECT_EQ(w.bus->Count(EVENT_TYPE::GAIN_IAP_PRODUCT), 0);
         EXPECT_EQ(w.bus->Count(EVENT_TYPE::CANCEL_IAP_PRODUCT), 1);
         EXPECT_FALSE(w.data->isPurchasNoAds);
@@ -165,6 +218,32 @@ TEST(ReceiptValidator, EachStoreIsCheckedWithItsOwnHash) {
     EXPECT_FALSE(validator.Validate(outer.dump()).valid);
     // No key configured: refused.
     EXPECT_FALSE(svc::ReceiptValidator("", "", kBundle).Validate(Receipt()).valid);
+    // The signed purchase as built for the tests passes, so the refusals above are the check's.
+    EXPECT_TRUE(validator.Validate(SignedPurchase(Purchase(0))).valid);
+}
+
+TEST(ReceiptValidator, WithoutAnApplicationIdEveryReceiptIsRefused) {
+    auto nameless = Purchase(0);
+    nameless.erase("packageName");
+    const svc::ReceiptValidator noId(StoreKeys().publicPem, StoreKeys().publicPem, "");
+    for (const std::string& receipt : {SignedPurchase(nameless), Receipt(kProduct, ""), Receipt()}) {
+        const auto check = noId.Validate(receipt);
+        EXPECT_FALSE(check.valid);
+        EXPECT_EQ(check.error, "no application id is configured");
+    }
+
+    // The configuration says so once, when it is read.
+    const auto file = std::filesystem::temp_directory_path() / "dh-services-noid.json";
+    for (const char* text :
+         {R"({"noAdsProductId":"x"})", R"({"noAdsProductId":"x","bundleIdentifier":""})"}) {
+        SCOPED_TRACE(text);
+        std::ofstream(file) << text;
+        engine::LogCapture log;
+        EXPECT_EQ(svc::ReadServiceConfig(file.string()).bundleIdentifier, "");
+        EXPECT_EQ(log.Count("names no application id", true), 1u);
+        EXPECT_FALSE(log.Contains("missing \"bundleIdentifier\""));
+    }
+    std::filesystem::remove(file);
 }
 
 TEST(IapManager, OnePurchaseAtATimeAndAHungOneEndsAfterFifteenSecondsOfGameTime) {

@@ -95,10 +95,22 @@ ReceiptValidator::ReceiptValidator(std::string googlePlayPublicKey, std::string 
       bundleId_(std::move(bundleIdentifier)) {}
 
 ReceiptCheck ReceiptValidator::Validate(std::string_view receipt) const {
+    // Whatever the store hands over, a receipt that cannot be read is a refused one.
+    try {
+        return Check(receipt);
+    } catch (const std::exception& e) {
+        return Refuse(std::string("the receipt cannot be read (") + e.what() + ")");
+    }
+}
+
+ReceiptCheck ReceiptValidator::Check(std::string_view receipt) const {
     using nlohmann::json;
+    if (bundleId_.empty()) return Refuse("no application id is configured");
     json outer = json::parse(receipt, nullptr, false);
     if (outer.is_discarded() || !outer.is_object()) return Refuse("the receipt is not JSON");
-    const auto store = outer.value("Store", std::string());
+    const auto storeField = outer.find("Store");
+    if (storeField == outer.end() || !storeField->is_string()) return Refuse("the receipt names no store");
+    const std::string store = storeField->get<std::string>();
     const std::string* key = nullptr;
     SignatureHash hash = SignatureHash::Sha1;
     if (store == kGooglePlay) {
@@ -133,6 +145,11 @@ ReceiptCheck ReceiptValidator::Validate(std::string_view receipt) const {
     };
     if (text("packageName") != bundleId_)
         return Refuse("the receipt belongs to another application (\"" + text("packageName") + "\")");
+    // Only a completed purchase is paid for: 0 is purchased; pending and cancelled are not.
+    const auto state = purchase.find("purchaseState");
+    if (state == purchase.end() || !state->is_number_integer() || state->get<long long>() != 0)
+        return Refuse("the purchase is not completed (purchaseState " +
+                      (state == purchase.end() ? std::string("absent") : state->dump()) + ")");
     ReceiptEntry entry;
     entry.productID = text("productId");
     entry.transactionID = text("orderId");

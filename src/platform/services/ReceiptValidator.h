@@ -1,12 +1,14 @@
 #pragma once
 // Checks the store's signature over a purchase receipt with the application's public
 // key (RSA; SHA-1 for Google Play, SHA-256 for the App Store), and that the receipt
-// was issued to this application. A receipt that fails any check grants nothing.
+// was issued to this application, and that the purchase is completed. A receipt that
+// fails any check grants nothing; without an application id every receipt is refused.
 //
 // Receipt (the store's unified form):
 //   {"Store":"GooglePlay","TransactionID":"...","Payload":"<payload>"}
 //   payload: {"json":"<purchase data>","signature":"<base64 RSA signature of json>"}
-//   purchase data: {"orderId":..,"packageName":..,"productId":..,"purchaseTime":ms, ...}
+//   purchase data: {"orderId":..,"packageName":..,"productId":..,"purchaseTime":ms,
+//                   "purchaseState":0 (purchased; anything else is not paid for), ...}
 // The App Store form is the same with "Store":"AppleAppStore" and a SHA-256 signature.
 
 #include <string>
@@ -32,9 +34,11 @@ public:
     // Keys as PEM (SubjectPublicKeyInfo); an empty key refuses that store's receipts.
     ReceiptValidator(std::string googlePlayPublicKey, std::string appStorePublicKey,
                      std::string bundleIdentifier);
+    // Never throws: any failure to read the receipt refuses it.
     ReceiptCheck Validate(std::string_view receipt) const;
 
 private:
+    ReceiptCheck Check(std::string_view receipt) const;
     std::string googleKey_, appleKey_, bundleId_;
 };
 

@@ -171,41 +171,50 @@ std::string LocalEventFilePath(const EngineConfig& config) {
 }
 
 const ServiceConfig& Config() {
-    static const ServiceConfig config = [] {
-        ServiceConfig c;
-        const std::string path = AssetPath("project/services.json");
-        std::ifstream in(path);
-        if (!in) {
-            Log::Warning("Services: no configuration at " + path + "; ad units and store keys are empty");
-            return c;
-        }
-        try {
-            auto j = nlohmann::json::parse(in);
-            auto str = [&](const char* key) {
-                if (!j.contains(key)) {
-                    Log::Warning("Services: " + path + ": missing \"" + key + "\"");
-                    return std::string();
-                }
-                if (!j[key].is_string()) {
-                    Log::Warning("Services: " + path + ": \"" + key + "\" is not a string");
-                    return std::string();
-                }
-                return j[key].get<std::string>();
-            };
-            c.rewardAdUnitId = str("rewardAdUnitId");
-            c.interstitialAdUnitId = str("interstitialAdUnitId");
-            c.bannerAdUnitId = str("bannerAdUnitId");
-            c.noAdsProductId = str("noAdsProductId");
-            c.bundleIdentifier = str("bundleIdentifier");
-            c.googlePlayPublicKey = str("googlePlayPublicKey");
-            c.appStorePublicKey = str("appStorePublicKey");
-        } catch (const std::exception& e) {
-            Log::Error("Services: " + path + " is not valid JSON (" + e.what() +
-                       "); ad units and store keys are empty");
-        }
-        return c;
-    }();
+    static const ServiceConfig config = ReadServiceConfig(AssetPath("project/services.json"));
     return config;
+}
+
+ServiceConfig ReadServiceConfig(const std::string& path) {
+    ServiceConfig c;
+    // Receipts are checked against the application id: without one, none is accepted.
+    auto noApplicationId = [&] {
+        if (c.bundleIdentifier.empty())
+            Log::Error("Services: " + path +
+                       " names no application id (\"bundleIdentifier\"); every purchase receipt is refused");
+    };
+    std::ifstream in(path);
+    if (!in) {
+        Log::Warning("Services: no configuration at " + path + "; ad units and store keys are empty");
+        noApplicationId();
+        return c;
+    }
+    try {
+        auto j = nlohmann::json::parse(in);
+        auto str = [&](const char* key, bool quiet = false) {
+            if (!j.contains(key)) {
+                if (!quiet) Log::Warning("Services: " + path + ": missing \"" + key + "\"");
+                return std::string();
+            }
+            if (!j[key].is_string()) {
+                Log::Warning("Services: " + path + ": \"" + key + "\" is not a string");
+                return std::string();
+            }
+            return j[key].get<std::string>();
+        };
+        c.rewardAdUnitId = str("rewardAdUnitId");
+        c.interstitialAdUnitId = str("interstitialAdUnitId");
+        c.bannerAdUnitId = str("bannerAdUnitId");
+        c.noAdsProductId = str("noAdsProductId");
+        c.bundleIdentifier = str("bundleIdentifier", true);
+        c.googlePlayPublicKey = str("googlePlayPublicKey");
+        c.appStorePublicKey = str("appStorePublicKey");
+    } catch (const std::exception& e) {
+        Log::Error("Services: " + path + " is not valid JSON (" + e.what() +
+                   "); ad units and store keys are empty");
+    }
+    noApplicationId();
+    return c;
 }
 
 SimulationOptions SimulationFromConfig(const EngineConfig& config) {

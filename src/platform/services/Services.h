@@ -61,6 +61,8 @@ struct ServiceConfig {
     std::string appStorePublicKey;    // PEM
 };
 const ServiceConfig& Config();
+// Reads a configuration file; what is missing or unusable stays empty, with a line saying so.
+ServiceConfig ReadServiceConfig(const std::string& path);
 
 // The phone simulation's choices, from the flags.
 struct SimulationOptions {
