@@ -105,6 +105,30 @@ TEST(LocalEventSink, TheFileIsCappedAndTheNewestEventsKept) {
     fs::remove_all(dir);
 }
 
+TEST(LocalEventSink, AFileThatCannotBeMovedAsideStopsAtTheCap) {
+    const fs::path dir = TempDir("cap-stuck");
+    fs::remove_all(dir);
+    // The backup's name is taken by a folder that is not empty: the move fails.
+    fs::create_directories(dir / "events.jsonl.1" / "kept");
+    const fs::path file = dir / "events.jsonl";
+    engine::LogCapture log;
+    {
+        engine::services::LocalEventSink sink(file.string(), 600);
+        const engine::services::EventParameter p{"k", "v"};
+        for (int i = 0; i < 200; ++i) {
+            sink.WriteEvent("analytics", "e" + std::to_string(i), std::span(&p, 1));
+            if (i % 50 == 0) sink.Flush();
+        }
+        sink.Flush();
+        EXPECT_EQ(sink.RecentLines().size(), 200u);  // still handed in, only not written
+    }
+    EXPECT_LE(fs::file_size(file), 600u);
+    EXPECT_EQ(ReadLines(file).front()["event"], "e0");
+    EXPECT_EQ(log.Count("cannot move the full local event file", true), 1u);
+    EXPECT_TRUE(fs::exists(dir / "events.jsonl.1" / "kept"));
+    fs::remove_all(dir);
+}
+
 TEST(AnalyticsCoreManager, TheStartUpCompletesOnAWorkerAndHandsBackOnTheMainThread) {
     ServiceWorld w(true);
     w.fakes.analytics->completeOnWorker = false;

@@ -160,6 +160,7 @@ void LocalEventSink::Run() {
 }
 
 void LocalEventSink::WriteBatch(std::vector<std::string>& batch) {
+    if (full_) return;
     std::ofstream out;
     auto open = [&] {
         out.open(path_, std::ios::app | std::ios::binary);
@@ -176,6 +177,13 @@ void LocalEventSink::WriteBatch(std::vector<std::string>& batch) {
             out.close();
             std::error_code ec;
             std::filesystem::rename(path_, path_ + ".1", ec);
+            if (ec) {
+                // The full file stays as it is: past the cap nothing more is written.
+                full_ = true;
+                Log::Warning("Analytics: cannot move the full local event file " + path_ + " to " + path_ +
+                             ".1 (" + ec.message() + "); no more events are written to it");
+                return;
+            }
             fileBytes_ = 0;
             if (!open()) return;
         }

@@ -3,7 +3,7 @@
 // one JSON object a line in a file of the data directory, so anyone can read what a
 // phone build would send. Lines are formatted on the caller's thread and written by
 // a worker; the file is capped (when it passes the cap it becomes "<file>.1" and a
-// new one starts), so it never grows without bound.
+// new one starts; when that move fails, writing stops), so it never grows without bound.
 
 #include <condition_variable>
 #include <cstddef>
@@ -55,6 +55,7 @@ private:
     size_t written_ = 0, handedIn_ = 0;
     bool stop_ = false;
     bool warned_ = false;
+    bool full_ = false;  // the file could not be rotated: writing stopped at the cap
     std::thread worker_;
 };
 
