@@ -196,12 +196,14 @@ void SoundManager::ChangeSFXVolume(float volume) {
 
 bool SoundManager::IsOnBGM() const {
     auto& s = engine::GetSettings();
-    return !s.HasKey(SettingsKeys::volumeBGM) || s.GetFloat(SettingsKeys::volumeBGM, 1.0f) > 0.0f;
+    return !SettingsKeys::IsStored(s, SettingsKeys::volumeBGM) ||
+           s.GetFloat(SettingsKeys::volumeBGM, 1.0f) > 0.0f;
 }
 
 bool SoundManager::IsOnSFX() const {
     auto& s = engine::GetSettings();
-    return !s.HasKey(SettingsKeys::volumeSFX) || s.GetFloat(SettingsKeys::volumeSFX, 1.0f) > 0.0f;
+    return !SettingsKeys::IsStored(s, SettingsKeys::volumeSFX) ||
+           s.GetFloat(SettingsKeys::volumeSFX, 1.0f) > 0.0f;
 }
 
 float SoundManager::StoredBGMVolume() const {

@@ -35,13 +35,14 @@ void DataManager::Start() {
     }
 
     auto& store = Store(*this);
+    SettingsKeys::ReportMistypedKeys(store);
     if (engine::Device::IsMobile()) {
         isPurchasNoAds = GetStoredBool(store, SettingsKeys::isPurchasNoAds, false);
     } else {
         isPurchasNoAds = true;
     }
 
-    if (store.HasKey(SettingsKeys::isActiveShadow)) {
+    if (SettingsKeys::IsStored(store, SettingsKeys::isActiveShadow)) {
         isActiveShadow = GetStoredBool(store, SettingsKeys::isActiveShadow, true);
     } else {
         const int memoryMB = engine::Device::SystemMemoryMB();

@@ -32,7 +32,7 @@ bool IsChoosable(Key key) {
 Key Get(BindAction action) {
     const char* storeKey = kStoreKeys[Index(action)];
     engine::Settings& s = engine::GetSettings();
-    if (!s.HasKey(storeKey)) return Default(action);
+    if (!SettingsKeys::IsStored(s, storeKey)) return Default(action);
     int v = s.GetInt(storeKey, -1);
     Key k = static_cast<Key>(v);
     if (v < 0 || v >= static_cast<int>(Key::Count) || !IsChoosable(k)) {

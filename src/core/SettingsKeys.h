@@ -24,6 +24,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Settings.h"
 
@@ -72,9 +73,20 @@ inline constexpr std::array<const char*, 19> All = {
 };
 }  // namespace SettingsKeys
 
+namespace SettingsKeys {
+// The type each key is stored as (the table above); a key not listed is taken as an int.
+engine::Settings::Type TypeOf(std::string_view key);
+// Whether `key` holds a value of its own type. A value of another type (a damaged or
+// hand-edited file) reads as absent, with one line naming the key; it is left stored.
+bool IsStored(const engine::Settings& settings, const std::string& key);
+// Says once for each key stored with the wrong type that it reads as absent.
+void ReportMistypedKeys(const engine::Settings& settings);
+}  // namespace SettingsKeys
+
 // Booleans live in the store as the integers 0 and 1.
 inline bool GetStoredBool(const engine::Settings& settings, const std::string& key,
                           bool defaultValue = false) {
+    if (!SettingsKeys::IsStored(settings, key)) return defaultValue;
     return settings.GetInt(key, defaultValue ? 1 : 0) != 0;
 }
 inline void SetStoredBool(engine::Settings& settings, const std::string& key, bool value) {

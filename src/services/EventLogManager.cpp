@@ -41,7 +41,8 @@ void EventLogManager::Start() {
 
 bool EventLogManager::IsNewUser() {
     auto& store = engine::GetSettings();
-    if (!store.HasKey(SettingsKeys::installVer)) store.SetString(SettingsKeys::installVer, kInstallVersion);
+    if (!SettingsKeys::IsStored(store, SettingsKeys::installVer))
+        store.SetString(SettingsKeys::installVer, kInstallVersion);
     return store.GetString(SettingsKeys::installVer) == kInstallVersion;
 }
 

@@ -60,7 +60,7 @@ void LocalizationManager::Awake() {
     if (words.empty()) GetSheetData();
 
     engine::Settings& store = engine::GetSettings();
-    if (store.HasKey(SettingsKeys::Language)) {
+    if (SettingsKeys::IsStored(store, SettingsKeys::Language)) {
         mode = LanguageMode::MANUAL;
         language = static_cast<LanguageType>(store.GetInt(SettingsKeys::Language));
         if (!IsKnownLanguage(language)) {

@@ -92,7 +92,7 @@ void PopUp_QuitGame::ClickExit() {
 
 void PopUp_RateUs::OpenPopUp(const std::any&) {
     if (!engine::Device::IsMobile()) return;
-    if (engine::GetSettings().HasKey(SettingsKeys::isCompletedRateUsPopUp)) {
+    if (SettingsKeys::IsStored(engine::GetSettings(), SettingsKeys::isCompletedRateUsPopUp)) {
         ClosePopUp();
         return;
     }

@@ -92,6 +92,41 @@ TEST_F(DataManagerTest, AStoredShadowChoiceWinsOverTheMemoryRule) {
     EXPECT_FALSE(Start(false)->isActiveShadow);
 }
 
+TEST_F(DataManagerTest, AValueOfTheWrongTypeReadsAsAbsentWithOneLine) {
+    // Shadows stored as a float on a 3000 MB phone: not a choice, so the memory rule decides.
+    engine::Settings(dir.string()).SetFloat(SettingsKeys::isActiveShadow, 1.0f);
+    {
+        engine::LogCapture log;
+        EXPECT_FALSE(Start(true, 3000)->isActiveShadow);
+        EXPECT_EQ(log.Count("row-spec", true), 1u);
+        EXPECT_EQ(log.Count("\"isActiveShadow\" is stored as a number with a fraction, not an integer", true),
+                  1u);
+    }
+
+    // Every key of the store, each given a value of another type.
+    for (const char* key : SettingsKeys::All) {
+        if (SettingsKeys::TypeOf(key) == engine::Settings::Type::String)
+            store().SetInt(key, 1);
+        else
+            store().SetString(key, "1");
+    }
+    engine::LogCapture log;
+    Start(true);
+    for (const char* key : SettingsKeys::All) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(log.Count("\"" + std::string(key) + "\" is stored as", true), 1u);
+        if (std::string_view(key) == SettingsKeys::isActiveShadow) {
+            EXPECT_EQ(store().GetInt(key, -1), 1);  // absent, so decided and stored again
+            continue;
+        }
+        EXPECT_FALSE(SettingsKeys::IsStored(store(), key));
+        EXPECT_FALSE(GetStoredBool(store(), key, false));
+        EXPECT_TRUE(store().HasKey(key));  // read as absent, not thrown away
+    }
+    store().SetInt(SettingsKeys::gameCount, 2);
+    EXPECT_TRUE(SettingsKeys::IsStored(store(), SettingsKeys::gameCount));
+}
+
 TEST_F(DataManagerTest, ADesktopOwnsNoAdsWithoutStoringIt) {
     DataManager* data = Start(false);
     EXPECT_TRUE(data->isPurchasNoAds);
