@@ -58,8 +58,23 @@ void TouchPanel::ControlActiveIgnoreInput(bool isIgnore) {
     }
 }
 
+bool TouchPanel::Paused() const {
+    return gameObject().world().time().timeScale <= 0.0f;
+}
+
+void TouchPanel::ReleaseForPause() {
+    const bool walking = isClick || pressingKeyboard || pressingStick_;
+    isClick = false;
+    touchHeld_ = false;
+    pressingKeyboard = false;
+    pressingStick_ = false;
+    keyArrowTargetDir = Vector3::zero();
+    ShowJoystick(false);
+    if (walking) Post(EVENT_TYPE::MOVE_DRAG_END);
+}
+
 void TouchPanel::OnPointerDown(const engine::PointerEvent& pointer) {
-    if (isIgnoreInput || isClick) return;
+    if (isIgnoreInput || isClick || Paused()) return;
     isClick = true;
     touchHeld_ = false;
     const Vector3 p{pointer.position.x, pointer.position.y, 0};
@@ -103,6 +118,11 @@ void TouchPanel::Update() {
         pressingKeyboard = false;
         pressingStick_ = false;
         keyArrowTargetDir = Vector3::zero();
+        return;
+    }
+    // Keys that move a popup's focus must not walk the child under it.
+    if (Paused()) {
+        ReleaseForPause();
         return;
     }
     RepeatHeldTouch();

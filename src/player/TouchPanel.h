@@ -48,6 +48,10 @@ private:
               const KestrelLibrary::EventSystem::EventParam& p = {});
     void UpdateArrowKeys();
     void UpdateStick();
+    // The game is paused (a popup or the settings show): the child takes no input.
+    bool Paused() const;
+    // Lets go of every held input, telling the child to stop if it was walking.
+    void ReleaseForPause();
 
     engine::Ref<KestrelLibrary::EventSystem::EventLibrary> bus_;
     bool pressingStick_ = false;

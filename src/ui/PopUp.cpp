@@ -3,6 +3,7 @@
 #include "audio/SoundManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/Time.h"
 #include "platform/core/World.h"
 #include "platform/ui/UITweens.h"
 #include "ui/LocalizationManager.h"
@@ -27,9 +28,17 @@ void PopUp::ClosePopUp() {
     BaseClose();
 }
 
+void PopUp::RefreshPause() {
+    if (auto* c = PopUpController::Instance())
+        c->UpdatePause();
+    else
+        engine::Time::SetTimeScale(HoldsPause() ? 0.0f : 1.0f);
+}
+
 void PopUp::BaseOpen() {
     isNowOpen = true;
     gameObject().SetActive(true);
+    RefreshPause();
     auto& tw = engine::Tweens();
     if (auto* back = popUpBackImage.Get()) {
         tw.Kill(back);
@@ -47,6 +56,7 @@ void PopUp::BaseOpen() {
 
 void PopUp::BaseClose() {
     isNowOpen = false;
+    RefreshPause();
     auto& tw = engine::Tweens();
     engine::Ref<engine::GameObject> self(&gameObject());
     if (auto* back = popUpBackImage.Get()) {
@@ -91,6 +101,21 @@ void PopUpController::Register(engine::GameObject& object) {
         popUpList.emplace_back(p->popUpId, engine::Ref<PopUp>(p));
     }
     for (engine::GameObject* child : object.children()) Register(*child);
+}
+
+void PopUpController::UpdatePause() {
+    bool hold = false;
+    for (auto& [id, p] : popUpList)
+        if (PopUp* popup = p.Get(); popup && popup->HoldsPause()) hold = true;
+    if (hold == pausing_) return;
+    pausing_ = hold;
+    engine::Time::SetTimeScale(hold ? 0.0f : 1.0f);
+}
+
+void PopUpController::OnDestroy() {
+    // A scene that goes with a popup still up must not leave the next one paused.
+    if (pausing_) engine::Time::SetTimeScale(1.0f);
+    pausing_ = false;
 }
 
 PopUp* PopUpController::Find(const std::string& id) const {

@@ -55,6 +55,12 @@ public:
     void Open() { OpenPopUp({}); }
     void Close() { ClosePopUp(); }
 
+    // Whether this popup holds the game paused now: while any popup shows, play stops
+    // (time scale 0) and the child takes no walking input.
+    virtual bool HoldsPause() const { return isNowOpen; }
+    // Brings the time scale in line with the popups after one opened or closed.
+    void RefreshPause();
+
     engine::Vector3 CollapsedScale() const {
         return isVertical ? engine::Vector3{1, 0.4f, 1} : engine::Vector3{0.4f, 1, 1};
     }
@@ -88,9 +94,15 @@ public:
 
     PopUp* Find(const std::string& id) const;
 
+    // Pauses the game (time scale 0) while any registered popup holds it, and lets it
+    // run again when the last one lets go.
+    void UpdatePause();
+
 protected:
     void Awake() override;
+    void OnDestroy() override;
 
 private:
     void Register(engine::GameObject& object);
+    bool pausing_ = false;
 };

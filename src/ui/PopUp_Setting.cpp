@@ -37,9 +37,10 @@ void PopUp_Setting::Awake() {
 }
 
 void PopUp_Setting::OpenPopUp(const std::any&) {
-    engine::Time::SetTimeScale(0);
     isClicked = false;
+    shown_ = true;
     gameObject().SetActive(true);
+    RefreshPause();
     if (auto* group = popUpCanvas.Get()) {
         engine::Tweens().Kill(group);
         engine::DOFade(group, 1, kFade)->SetUpdate(true);
@@ -53,8 +54,9 @@ void PopUp_Setting::OpenPopUp(const std::any&) {
 
 void PopUp_Setting::ClosePopUp() {
     if (isClicked) return;
-    engine::Time::SetTimeScale(1);
     isClicked = true;
+    shown_ = false;
+    RefreshPause();
     closedFrame_ = engine::Time::frameCount();
     engine::Ref<engine::GameObject> self(&gameObject());
     if (auto* group = popUpCanvas.Get()) {

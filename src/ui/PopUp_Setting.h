@@ -33,6 +33,8 @@ public:
 
     void OpenPopUp(const std::any& sendData) override;
     void ClosePopUp() override;
+    // Not "open" for the back key, but the game is paused while it shows.
+    bool HoldsPause() const override { return shown_; }
 
     void ClickShadowSetting();
     void ClickRestore();
@@ -64,4 +66,5 @@ private:
     void MarkLanguage();
     void SetFlash(int type);
     uint64_t closedFrame_ = 0;
+    bool shown_ = false;
 };

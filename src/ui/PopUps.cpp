@@ -54,6 +54,7 @@ void PopUp_Loading::Awake() {
 void PopUp_Loading::OpenPopUp(const std::any&) {
     isNowOpen = true;
     gameObject().SetActive(true);
+    RefreshPause();
     if (auto* group = popUpCanvas.Get()) {
         engine::Tweens().Kill(group);
         engine::DOFade(group, 0.8f, 0.2f)->SetUpdate(true);
@@ -62,6 +63,7 @@ void PopUp_Loading::OpenPopUp(const std::any&) {
 
 void PopUp_Loading::ClosePopUp() {
     isNowOpen = false;
+    RefreshPause();
     engine::Ref<engine::GameObject> self(&gameObject());
     if (auto* group = popUpCanvas.Get()) {
         engine::Tweens().Kill(group);

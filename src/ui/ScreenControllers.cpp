@@ -33,10 +33,12 @@ void HandleBackKey() {
     PopUpController* popups = PopUpController::Instance();
     if (!popups) return;
     if (popups->IsNowOpen("Loading")) return;
+    // A notice over the settings closes first; the settings themselves take Escape
+    // through their close button on a desktop.
+    if (popups->ClosePopUpLastLayer()) return;
     if (auto* setting = dynamic_cast<PopUp_Setting*>(popups->Find("Setting"));
         setting && setting->HoldsBackKey())
         return;
-    if (popups->ClosePopUpLastLayer()) return;
     popups->OnOffPopUp("QuitGame");
 }
 

@@ -25,6 +25,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
 #include "ui/KeyRebindButton.h"
 #include "ui/LocalizationManager.h"
 #include "ui/PopUp.h"
@@ -186,7 +187,11 @@ TEST_F(Screens, SettingsByKeyboardSurviveARestart) {
     EXPECT_FALSE(Shows("PopUps/Setting")) << "Escape closes the settings on a desktop";
     EXPECT_FALSE(popups().IsNowOpen("QuitGame"));
     EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    ASSERT_NE(engine::UISystem::Get()->focused(), nullptr);
+    EXPECT_EQ(engine::UISystem::Get()->focused()->name(), "Settings")
+        << "the focus is back on the button that opened the settings";
 
+    Press(Key::Up);
     Press(Key::Enter);
     world->RunFrames(140);
     EXPECT_EQ(world->activeScene().name, "StartShow") << "the start button leads to the intro";
@@ -288,6 +293,40 @@ TEST_F(Screens, SettingsCloseOnceAndTheRestoreNoticeComesAfterASecond) {
     EXPECT_FALSE(popups().IsNowOpen("Loading"));
     EXPECT_TRUE(popups().IsNowOpen("SimpleNotice"));
     EXPECT_EQ(Label("PopUps/SimpleNotice/Panel/Content"), "Your purchases have been restored.");
+}
+
+TEST_F(Screens, EscapeClosesTheRestoreNoticeAndTheFocusGoesBackToRestore) {
+    Start("Title");
+    world->RunFrames(70);
+    // Down twice and Enter: the settings; Down shows the shadow switch, ten more reach
+    // Restore, Enter presses it.
+    std::string steps;
+    int f = 0;
+    auto key = [&](const char* k) {
+        steps += std::to_string(f) + " key down " + k + "\n" + std::to_string(f + 1) + " key up " + k + "\n";
+        f += 2;
+    };
+    key("Down"), key("Down"), key("Enter");
+    for (int i = 0; i < 11; ++i) key("Down");
+    engine::RunInputScript(*world, steps);
+    world->RunFrames(20);
+    ASSERT_EQ(engine::UISystem::Get()->focused()->gameObject().Path(),
+              "PopUps/Setting/Panel/Desktop/Restore");
+    Press(Key::Enter);
+    world->RunFrames(90);
+    ASSERT_TRUE(popups().IsNowOpen("SimpleNotice"));
+
+    Press(Key::Escape);
+    EXPECT_FALSE(popups().IsNowOpen("SimpleNotice")) << "Escape closes the notice, as the hint line says";
+    world->RunFrames(20);
+    EXPECT_TRUE(Shows("PopUps/Setting/Panel/Desktop")) << "and only the notice";
+    EXPECT_FALSE(popups().IsNowOpen("QuitGame"));
+    EXPECT_EQ(engine::UISystem::Get()->focused()->gameObject().Path(), "PopUps/Setting/Panel/Desktop/Restore")
+        << "the focus is back on the control that opened the notice";
+    EXPECT_TRUE(engine::UISystem::Get()->focusShown());
+    Press(Key::Escape);
+    world->RunFrames(30);
+    EXPECT_FALSE(Shows("PopUps/Setting")) << "a second Escape closes the settings";
 }
 
 TEST_F(Screens, WalkingAndFlashlightKeysAreChosenInTheSettingsAndKept) {

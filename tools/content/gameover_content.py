@@ -267,10 +267,11 @@ end_panel = obj("EndPanel", [STRETCH, {"type": "CanvasGroup", "alpha": 0}], [
     label("Title", (640, 90), (0, -170), word="게임오버제목", font_size=64),
     label("ReviveText", (640, 120), (0, -40), font_size=38, rich=True),
     button("ReviveButton", (-170, 130), "ClickLoadSavePoint", "go_icon_revive", "부활하기",
-           {"isDefault": True, "order": 0}),
+           {"isDefault": True, "order": 0, "arrowNavigation": True}),
     # No cancel control: Escape stays the game's back key (the quit question), so a
     # player reaching for it never throws the house away by accident.
-    button("RetryButton", (170, 130), "ClickRetry", "go_icon_retry", "다시하기", {"order": 1}),
+    button("RetryButton", (170, 130), "ClickRetry", "go_icon_retry", "다시하기",
+           {"order": 1, "arrowNavigation": True}),
 ], active=False)
 
 game_over_ui = {"objects": [obj("GameOverUI", [

@@ -17,8 +17,9 @@ public:
     bool isCancel = false;
     // Tab order inside the scope; ties keep drawing order.
     int order = 0;
-    // Up / Down (the gamepad's d-pad) move the focus in this control's scope too
-    // (menus; not the play screen, where they walk).
+    // The arrow keys (the gamepad's d-pad) move the focus in this control's scope too,
+    // Up / Left back and Down / Right on, the first press showing it (menus; not the
+    // play screen, where they walk). Left / Right step a focused slider instead.
     bool arrowNavigation = false;
 };
 

@@ -140,7 +140,9 @@ public:
     // toggle's check mark, a slider's fill) is brought up to date here instead.
     void OnLateFrame() override {
         RenderSystem* rs = GetRenderSystem();
-        if (!rs || !rs->renderer()) UpdateLayout();
+        if (rs && rs->renderer()) return;
+        UpdateLayout();
+        SyncScope(TopScope());
     }
 
     void UpdateLayout() override {
@@ -197,6 +199,7 @@ public:
     }
 
     Selectable* focused() const override { return focus_.Get(); }
+    bool focusShown() const override { return showFocus_ && focus_.Get(); }
     int pressedPointerCount() const override {
         int n = 0;
         for (const auto& [id, p] : pointers_)
@@ -420,22 +423,14 @@ private:
         if (inside && st.clickEligible && FindHandler(hitObject, kClick) == press) Deliver(press, kClick, e);
     }
 
-    void HandleKeys() {
-        const bool tab = Input::GetKeyDown(Key::Tab);
-        const bool enter = Input::GetKeyDown(Key::Enter);
-        const bool cancel = Input::GetKeyDown(Key::Escape);
-        const bool left = Input::GetKeyDown(Key::Left), right = Input::GetKeyDown(Key::Right);
-        const bool up = Input::GetKeyDown(Key::Up), down = Input::GetKeyDown(Key::Down);
-        if (!tab && !enter && !cancel && !up && !down && !((left || right) && showFocus_)) return;
-        UpdateLayout();
+    // The live marked controls of this layout and the topmost one's scope, sorted by
+    // focus order; empty when nothing takes the focus.
+    std::vector<const Focusable*> TopScope() const {
         std::vector<const Focusable*> live;
         for (const auto& f : focusables_)
             if (f.selectable->isActiveAndEnabled() && f.selectable->IsInteractable() && f.alpha > 0.01f)
                 live.push_back(&f);
-        if (live.empty()) {
-            focus_ = nullptr;
-            return;
-        }
+        if (live.empty()) return live;
         const Focusable* top = *std::max_element(
             live.begin(), live.end(),
             [](const Focusable* a, const Focusable* b) { return a->drawIndex < b->drawIndex; });
@@ -446,13 +441,53 @@ private:
             return a->marker->order != b->marker->order ? a->marker->order < b->marker->order
                                                         : a->drawIndex < b->drawIndex;
         });
+        return scope;
+    }
+
+    // Keeps the focus in the top scope: a scope coming back (a notice over it closed)
+    // gets back the control that had the focus there, so the player's place is kept.
+    void SyncScope(const std::vector<const Focusable*>& scope) {
+        if (scope.empty()) return;
+        GameObject* scopeObject = scope.front()->scope;
+        Selectable* current = focus_.Get();
+        const auto in = [&](Selectable* s) {
+            return s && std::any_of(scope.begin(), scope.end(),
+                                    [&](const Focusable* f) { return f->selectable == s; });
+        };
+        if (in(current)) {
+            lastFocus_[scopeObject] = focus_;
+            return;
+        }
+        auto it = lastFocus_.find(scopeObject);
+        if (it != lastFocus_.end() && in(it->second.Get())) focus_ = it->second;
+        std::erase_if(lastFocus_, [](const auto& kv) { return !kv.second.Get(); });
+    }
+
+    void HandleKeys() {
+        const bool tab = Input::GetKeyDown(Key::Tab);
+        const bool enter = Input::GetKeyDown(Key::Enter);
+        const bool cancel = Input::GetKeyDown(Key::Escape);
+        const bool left = Input::GetKeyDown(Key::Left), right = Input::GetKeyDown(Key::Right);
+        const bool up = Input::GetKeyDown(Key::Up), down = Input::GetKeyDown(Key::Down);
+        if (!tab && !enter && !cancel && !up && !down && !left && !right) return;
+        UpdateLayout();
+        std::vector<const Focusable*> scope = TopScope();
+        if (scope.empty()) {
+            focus_ = nullptr;
+            return;
+        }
+        SyncScope(scope);
         auto current = std::find_if(scope.begin(), scope.end(),
                                     [&](const Focusable* f) { return f->selectable == focus_.Get(); });
-        // Up and Down (the gamepad's d-pad) step through scopes that ask for it, so a
-        // menu works without Tab; elsewhere they stay the walking keys.
+        // The arrows (the gamepad's d-pad) step through scopes that ask for it, so a
+        // menu works without Tab; elsewhere they stay the walking keys. Left and Right
+        // step a focused slider instead.
         const bool arrows = std::any_of(scope.begin(), scope.end(),
                                         [](const Focusable* f) { return f->marker->arrowNavigation; });
-        const bool next = tab || (arrows && down), previous = arrows && up;
+        auto* slider = current != scope.end() ? dynamic_cast<Slider*>((*current)->selectable) : nullptr;
+        const bool sideways = (left || right) && !(slider && showFocus_);
+        const bool next = tab || (arrows && (down || (right && sideways)));
+        const bool previous = arrows && (up || (left && sideways));
         if (!tab && !enter && !cancel && !next && !previous && !((left || right) && showFocus_)) return;
         if (current == scope.end()) {
             current = std::find_if(scope.begin(), scope.end(),
@@ -469,9 +504,11 @@ private:
             }
             focus_ = (*current)->selectable;
         }
+        // The first key the scope answers shows where the focus is.
         if (next || previous) showFocus_ = true;
+        lastFocus_[(*current)->scope] = focus_;
         Selectable* target = focus_.Get();
-        if (auto* slider = dynamic_cast<Slider*>(target); slider && showFocus_ && (left || right))
+        if (slider && slider == target && showFocus_ && (left || right) && !sideways)
             slider->Step(right ? 1 : -1);
         if (enter && target) target->Submit();
         if (cancel)
@@ -483,19 +520,14 @@ private:
     }
 
     void DrawFocus(Renderer& renderer) {
+        const std::vector<const Focusable*> scope = TopScope();
+        SyncScope(scope);
         if (!showFocus_) return;
         Selectable* s = focus_.Get();
         if (!s || !s->isActiveAndEnabled()) return;
         // A popup that took the scope hides the frame of the control left below it.
-        const Focusable* top = nullptr;
-        const Focusable* mine = nullptr;
-        for (const auto& f : focusables_) {
-            if (!f.selectable->isActiveAndEnabled() || !f.selectable->IsInteractable() || f.alpha <= 0.01f)
-                continue;
-            if (!top || f.drawIndex > top->drawIndex) top = &f;
-            if (f.selectable == s) mine = &f;
-        }
-        if (!mine || mine->scope != top->scope) return;
+        if (std::none_of(scope.begin(), scope.end(), [&](const Focusable* f) { return f->selectable == s; }))
+            return;
         auto* rt = s->GetComponent<RectTransform>();
         if (!rt) return;
         const RectF b = rt->ScreenRect();
@@ -516,6 +548,8 @@ private:
     std::vector<Focusable> focusables_;
     std::map<int, PointerState> pointers_;
     Ref<Selectable> focus_;
+    // The control last focused in each scope (scope objects may go; the map is small).
+    std::map<GameObject*, Ref<Selectable>> lastFocus_;
     bool showFocus_ = false;
 };
 

@@ -40,6 +40,9 @@ public:
     virtual Graphic* Raycast(Vector2 screen) = 0;
     // The keyboard focus (see ButtonFocus), or null.
     virtual Selectable* focused() const = 0;
+    // Whether the focus frame shows (a key has moved or shown the focus since the last
+    // pointer press).
+    virtual bool focusShown() const = 0;
     // Pointers (ids) held on some element now.
     virtual int pressedPointerCount() const = 0;
 };

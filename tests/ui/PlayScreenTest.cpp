@@ -1,0 +1,190 @@
+// The play scene's screens as a keyboard or pad player meets them: the popups over the
+// house and over the game over, the settings reached without a pointer, and what the
+// arrow keys do while a popup shows. Everything goes through scripted input, the real
+// focus routing and the shipped scene.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "ghosts/GameOverUIController.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/core/World.h"
+#include "platform/input/Input.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/UISystem.h"
+#include "player/Player.h"
+#include "ui/PopUp.h"
+
+namespace fs = std::filesystem;
+using engine::Key;
+using engine::PadButton;
+
+namespace {
+
+class PlayScreen : public ::testing::Test {
+public:
+    fs::path dir =
+        fs::temp_directory_path() /
+        ("dh-play-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    void SetUp() override {
+        fs::remove_all(dir);
+        engine::EngineConfig c;
+        c.headless = true;
+        c.dataDir = dir.string();
+        c.language = "en";
+        world = std::make_unique<engine::World>(c);
+        world->CreateRegisteredSystems();
+        world->scenes().LoadSceneNow("InGame");
+        world->RunFrames(80);  // the screen has faded in
+    }
+    void TearDown() override {
+        for (Key k : {Key::Right, Key::Enter, Key::Escape}) engine::Input::ScriptKey(k, false);
+        world.reset();
+        fs::remove_all(dir);
+    }
+    void Press(Key k) {
+        engine::Input::ScriptKey(k, true);
+        world->Frame();
+        engine::Input::ScriptKey(k, false);
+        world->Frame();
+    }
+    void PressPad(PadButton b) {
+        engine::Input::ScriptPadButton(b, true);
+        world->Frame();
+        engine::Input::ScriptPadButton(b, false);
+        world->Frame();
+    }
+    PopUpController& popups() { return *PopUpController::Instance(); }
+    engine::UISystem& ui() { return *engine::UISystem::Get(); }
+    bool Shows(const char* path) {
+        auto* o = world->FindObject(path);
+        return o && o->activeInHierarchy();
+    }
+    std::string Focused() {
+        engine::Selectable* s = ui().focused();
+        return s ? s->gameObject().Path() : std::string("(none)");
+    }
+    // The path of what a tap at the centre of `path` lands on.
+    std::string TapLandsOn(const char* path) {
+        const engine::RectF r = world->FindObject(path)->GetComponent<engine::RectTransform>()->ScreenRect();
+        engine::Graphic* hit = ui().Raycast({r.x + r.w / 2, r.y + r.h / 2});
+        return hit ? hit->gameObject().Path() : std::string("(nothing)");
+    }
+    void GameOverToTheEndPanel() {
+        GameOverUIController::Instance()->ActiveGameOverPanel(GhostType::MOM);
+        for (int i = 0; i < 60 * 12; ++i) {
+            world->Frame();
+            auto* end = world->FindObject("GameOverUI/EndPanel")->GetComponent<engine::CanvasGroup>();
+            if (end->gameObject().activeInHierarchy() && end->alpha >= 1.0f) return;
+        }
+        FAIL() << "the end panel never showed";
+    }
+    std::unique_ptr<engine::World> world;
+};
+
+TEST_F(PlayScreen, PopupsOpenedDuringAGameOverShowAboveItAndTakeTheKeys) {
+    GameOverToTheEndPanel();
+    EXPECT_EQ(TapLandsOn("GameOverUI/EndPanel/RetryButton").rfind("GameOverUI/EndPanel/RetryButton", 0), 0u);
+
+    Press(Key::Escape);
+    ASSERT_TRUE(popups().IsNowOpen("QuitGame"));
+    world->RunFrames(20);
+    EXPECT_EQ(TapLandsOn("PopUps/QuitGame/Panel/Stay").rfind("PopUps/QuitGame/Panel/Stay", 0), 0u)
+        << "the quit question is drawn over the game over";
+    Press(Key::Down);
+    EXPECT_EQ(Focused(), "PopUps/QuitGame/Panel/Stay") << "and takes the keys";
+    Press(Key::Escape);
+    EXPECT_FALSE(popups().IsNowOpen("QuitGame")) << "the next back key closes what shows";
+    world->RunFrames(20);
+
+    // A notice the advertising opens over the game over shows too, and its button answers.
+    popups().OpenPopUp("SimpleNotice", std::any(std::string("The video is not ready yet.")));
+    world->RunFrames(20);
+    EXPECT_EQ(TapLandsOn("PopUps/SimpleNotice/Panel/Ok").rfind("PopUps/SimpleNotice/Panel/Ok", 0), 0u);
+    Press(Key::Enter);
+    EXPECT_FALSE(popups().IsNowOpen("SimpleNotice"));
+    world->RunFrames(20);
+    EXPECT_TRUE(GameOverUIController::Instance()->isGameOver) << "Enter went to the notice, not the revive";
+}
+
+TEST_F(PlayScreen, TheGameOverPanelShowsItsFocusFromTheFirstArrow) {
+    GameOverToTheEndPanel();
+    // Each first press shows the focus where it is (at first the revive button) and
+    // moves nothing; the next one moves it. The two buttons lie side by side, so Left
+    // and Right move it as Up and Down do.
+    std::string where = "GameOverUI/EndPanel/ReviveButton";
+    for (Key k : {Key::Right, Key::Down, Key::Up, Key::Left}) {
+        SCOPED_TRACE(static_cast<int>(k));
+        // A pointer press hides the focus again, as for a player reaching for the mouse.
+        engine::Input::ScriptPointer({0, engine::PointerPhase::Press, {5, 5}});
+        engine::Input::ScriptPointer({0, engine::PointerPhase::Release, {5, 5}});
+        world->Frame();
+        EXPECT_FALSE(ui().focusShown());
+        Press(k);
+        EXPECT_TRUE(ui().focusShown());
+        EXPECT_EQ(Focused(), where);
+        Press(k);
+        EXPECT_NE(Focused(), where) << "the second press moves the focus";
+        where = Focused();
+    }
+}
+
+TEST_F(PlayScreen, APopupInPlayPausesTheGameAndTheArrowsDoNotWalkTheChild) {
+    Player* child = Player::Instance();
+    ASSERT_NE(child, nullptr);
+    Press(Key::Escape);
+    ASSERT_TRUE(popups().IsNowOpen("QuitGame"));
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f) << "the quit question pauses the game as the settings do";
+    const engine::Vector3 before = child->transform().position();
+    engine::Input::ScriptKey(Key::Right, true);
+    world->RunFrames(30);
+    engine::Input::ScriptKey(Key::Right, false);
+    world->Frame();
+    EXPECT_EQ(child->transform().position().x, before.x);
+    EXPECT_FALSE(child->isMove) << "the arrows moved the question's focus only";
+    EXPECT_EQ(Focused(), "PopUps/QuitGame/Panel/Stay");
+
+    Press(Key::Enter);  // Stay
+    world->RunFrames(20);
+    EXPECT_FALSE(popups().IsNowOpen("QuitGame"));
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    engine::Input::ScriptKey(Key::Right, true);
+    world->RunFrames(30);
+    engine::Input::ScriptKey(Key::Right, false);
+    world->Frame();
+    EXPECT_NE(child->transform().position().x, before.x) << "with the question gone the arrows walk again";
+}
+
+TEST_F(PlayScreen, TheSettingsOpenInPlayByKeyboardAndPad) {
+    struct Case {
+        const char* how;
+        void (*open)(PlayScreen&);
+    };
+    const Case cases[] = {
+        {"Tab then Enter", [](PlayScreen& t) { t.Press(Key::Tab), t.Press(Key::Enter); }},
+        {"Enter", [](PlayScreen& t) { t.Press(Key::Enter); }},
+        {"pad A", [](PlayScreen& t) { t.PressPad(PadButton::A); }},
+        {"pad Start", [](PlayScreen& t) { t.PressPad(PadButton::Start); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.open(*this);
+        world->RunFrames(20);
+        EXPECT_TRUE(Shows("PopUps/Setting/Panel/Desktop"));
+        EXPECT_EQ(engine::Time::timeScale(), 0.0f) << "the game is paused";
+        Press(Key::Escape);
+        world->RunFrames(30);
+        EXPECT_FALSE(Shows("PopUps/Setting"));
+        EXPECT_EQ(engine::Time::timeScale(), 1.0f);
+    }
+}
+
+}  // namespace
