@@ -57,6 +57,16 @@ foreach(family_dir ${DH_ART_FAMILIES})
   list(APPEND DH_ART_ATLASES ${atlas_png} ${atlas_json})
 endforeach()
 
+# The atlases by name, for a platform whose packaged assets cannot be listed.
+set(DH_ART_LIST)
+foreach(a ${DH_ART_ATLASES})
+  if(a MATCHES "\\.json$")
+    get_filename_component(n ${a} NAME)
+    string(APPEND DH_ART_LIST "${n}\n")
+  endif()
+endforeach()
+file(GENERATE OUTPUT ${DH_ART_OUT}/atlases.txt CONTENT "${DH_ART_LIST}")
+
 add_custom_target(dh_render_art DEPENDS ${DH_ART_ATLASES})
 add_dependencies(duskhouse_assets dh_render_art)
 

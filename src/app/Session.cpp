@@ -17,6 +17,7 @@
 #include "autopilot/Autopilot.h"
 #include "platform/core/Flags.h"
 #include "platform/core/World.h"
+#include "platform/files/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -139,7 +140,8 @@ std::optional<int> Session::Prepare(engine::EngineConfig& config) {
     }
     if (!inputScriptPath.empty()) {
         try {
-            script_ = engine::InputScript::Load(inputScriptPath);
+            script_ = engine::InputScript::Load(
+                inputScriptPath, engine::files::RootsFor(config.assetDir, config.generatedAssetDir));
         } catch (const engine::InputScriptError& e) {
             return Fail(e.what());
         }

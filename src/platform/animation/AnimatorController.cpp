@@ -2,16 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
+#include "platform/files/Files.h"
 
 namespace engine {
 
@@ -511,22 +510,26 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(std::string_view t
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::Load(const std::string& name) {
-    const std::string path = AssetPath("animators/" + name + ".json");
+    const std::string logical = "animators/" + name + ".json";
+    const auto found = files::Find(logical);
+    if (!found) {
+        Log::Error("animator '" + name + "': no file " + logical + " in " +
+                   files::DescribeRoots(files::Roots()));
+        return nullptr;
+    }
+    const std::string& path = *found;
     auto& cache = TheCache();
     {
         std::lock_guard lock(cache.mutex);
         if (auto it = cache.byPath.find(path); it != cache.byPath.end())
             if (auto alive = it->second.lock()) return alive;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Log::Error("animator '" + name + "': cannot read " + path);
+    std::string text, error;
+    if (!files::ReadFullPath(path, text, &error)) {
+        Log::Error("animator '" + name + "': " + error);
         return nullptr;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string error;
-    auto c = Parse(text.str(), path, &error);
+    auto c = Parse(text, path, &error);
     if (!c) {
         Log::Error(error);
         return nullptr;

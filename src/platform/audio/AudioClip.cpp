@@ -1,12 +1,11 @@
 #include "platform/audio/AudioClip.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/files/Files.h"
 
 namespace engine {
 
@@ -97,17 +96,18 @@ std::shared_ptr<AudioClip> AudioClip::FromWavBytes(const std::string& name, cons
 
 std::shared_ptr<AudioClip> AudioClip::FromWavFile(const std::string& name, const std::string& path,
                                                   std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "file not found";
+    std::string bytes;
+    std::string why;
+    if (!files::Read(path, bytes, &why)) {
+        if (error) *error = why;
         return nullptr;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    return FromWavBytes(name, bytes, error);
+    return FromWavBytes(name, std::vector<uint8_t>(bytes.begin(), bytes.end()), error);
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& name) {
-    std::string path = GeneratedAssetPath("sound/" + name + ".wav");
+    const std::string logical = "sound/" + name + ".wav";
+    const std::string path = files::Find(logical).value_or(logical);
     auto& cache = Cache();
     if (auto it = cache.find(path); it != cache.end()) return it->second;
     std::string error;

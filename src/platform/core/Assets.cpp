@@ -2,9 +2,8 @@
 
 #include <filesystem>
 #include <map>
-#include <mutex>
 
-#include "platform/core/World.h"
+#include "platform/files/Files.h"
 
 namespace engine {
 
@@ -34,17 +33,13 @@ std::shared_ptr<void> ResolveAsset(std::string_view kind, const std::string& nam
 }
 
 std::string AssetPath(std::string_view relative) {
-    World* w = World::CurrentOrNull();
-    std::string dir =
-        (w && !w->config().assetDir.empty()) ? w->config().assetDir : std::string(DH_SOURCE_DIR) + "/assets";
-    return JoinDir(dir, relative);
+    if (auto found = files::Find(relative)) return *found;
+    const auto roots = files::Roots();
+    return JoinDir(roots.empty() ? std::string() : roots.front(), relative);
 }
 
 std::string GeneratedAssetPath(std::string_view relative) {
-    World* w = World::CurrentOrNull();
-    std::string dir = (w && !w->config().generatedAssetDir.empty()) ? w->config().generatedAssetDir
-                                                                    : std::string(DH_ASSET_BUILD_DIR);
-    return JoinDir(dir, relative);
+    return AssetPath(relative);
 }
 
 }  // namespace engine

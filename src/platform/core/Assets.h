@@ -39,8 +39,10 @@ private:
     std::string name_;
 };
 
-// Where assets live: source assets (scenes, templates, data) and generated ones.
-// Both are set by the World from its config; paths returned are absolute.
+// The full path of a logical asset path in the asset roots (platform/files/Files.h),
+// or where it would be in the first root when no root holds it. Read what it names
+// through files::ReadFullPath. Source and generated assets share the roots; the two
+// names say which kind a caller means.
 std::string AssetPath(std::string_view relative);
 std::string GeneratedAssetPath(std::string_view relative);
 

@@ -2,8 +2,7 @@
 
 #include <simdjson.h>
 
-#include <fstream>
-#include <sstream>
+#include "platform/files/Files.h"
 
 namespace engine {
 
@@ -50,15 +49,7 @@ JsonRecordsResult ParseJsonRecords(std::string_view text) {
 }
 
 bool ReadTextFile(const std::string& path, std::string& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = std::move(ss).str();
-    return true;
+    return files::Read(path, out, &error);
 }
 
 }  // namespace engine

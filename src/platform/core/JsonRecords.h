@@ -28,7 +28,8 @@ struct JsonRecordsResult {
 
 JsonRecordsResult ParseJsonRecords(std::string_view text);
 
-// The whole file as text; false (with `error` set) when it cannot be read.
+// The whole file as text, a logical path found in the asset roots or a full path;
+// false (with `error` set) when it cannot be read.
 bool ReadTextFile(const std::string& path, std::string& out, std::string& error);
 
 }  // namespace engine

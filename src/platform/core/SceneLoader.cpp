@@ -4,13 +4,11 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <unordered_map>
 
 #include "platform/core/Assets.h"
@@ -19,6 +17,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/World.h"
+#include "platform/files/Files.h"
 
 namespace {
 // Scene files are read with simdjson (fast DOM); nlohmann is used only to locate a
@@ -138,11 +137,9 @@ std::shared_ptr<SceneData> SceneData::FromFile(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         throw SceneDataError(path + ": is a folder, not a scene file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SceneDataError(path + ": cannot open the file");
-    std::stringstream buf;
-    buf << in.rdbuf();
-    return FromText(buf.str(), path);
+    std::string text, error;
+    if (!files::ReadFullPath(path, text, &error)) throw SceneDataError(path + ": " + error);
+    return FromText(text, path);
 }
 
 namespace {
@@ -152,12 +149,11 @@ std::shared_ptr<void> ResolveTemplate(const std::string& name) {
     static std::mutex m;
     static std::map<std::string, std::shared_ptr<Template>> cache;
     std::lock_guard lock(m);
-    std::string path = AssetPath("templates/" + name + ".json");
-    auto key = path;
+    const auto found = files::Find("templates/" + name + ".json");
+    if (!found) return nullptr;
+    const std::string& key = *found;
     if (auto it = cache.find(key); it != cache.end()) return it->second;
-    std::ifstream probe(path);
-    if (!probe) return nullptr;
-    auto t = std::make_shared<Template>(SceneData::FromFile(path));
+    auto t = std::make_shared<Template>(SceneData::FromFile(key));
     cache[key] = t;
     return t;
 }

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
-#include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
+#include "platform/files/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -16,12 +16,11 @@ SceneManager::~SceneManager() {
 }
 
 std::string SceneManager::ResolvePath(const std::string& nameOrPath) const {
-    std::error_code ec;
     bool looksLikePath = nameOrPath.find('/') != std::string::npos ||
                          (nameOrPath.size() > 5 && nameOrPath.substr(nameOrPath.size() - 5) == ".json");
-    if (looksLikePath) return fs::exists(nameOrPath, ec) ? nameOrPath : "";
-    std::string p = AssetPath("scenes/" + nameOrPath + ".json");
-    return fs::exists(p, ec) ? p : "";
+    // A path is a file from the current folder or one in the asset roots (scenes/Room.json).
+    if (looksLikePath) return files::FindGiven(nameOrPath, files::Roots()).value_or("");
+    return files::Find("scenes/" + nameOrPath + ".json").value_or("");
 }
 
 void SceneManager::LoadScene(const std::string& nameOrPath) {

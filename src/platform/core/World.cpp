@@ -11,6 +11,7 @@
 #include "platform/core/SequenceScheduler.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Tween.h"
+#include "platform/files/Files.h"
 
 namespace engine {
 
@@ -29,6 +30,8 @@ World* World::CurrentOrNull() {
 World::World(EngineConfig config) : config_(std::move(config)), background_(config_.backgroundWork) {
     previous_ = gCurrent;
     gCurrent = this;
+    previousRoots_ = files::Roots();
+    files::SetRoots(files::RootsFor(config_.assetDir, config_.generatedAssetDir));
     Log::ResetOnce();
     activeSceneOwned_ = std::make_unique<SceneRecord>();
     activeSceneOwned_->name = "Untitled";
@@ -60,6 +63,7 @@ World::~World() {
     sceneManager_.reset();
     while (!systems_.empty()) systems_.pop_back();
     gCurrent = previous_;
+    files::SetRoots(std::move(previousRoots_));
 }
 
 void World::CreateRegisteredSystems() {

@@ -181,6 +181,7 @@ private:
 
     EngineConfig config_;
     World* previous_ = nullptr;
+    std::vector<std::string> previousRoots_;  // the asset roots in use before this world
     TimeState time_;
     BackgroundWork background_;
     std::vector<std::unique_ptr<EngineSystem>> systems_;

@@ -3,11 +3,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <utility>
 
 #include "platform/core/World.h"
+#include "platform/files/Files.h"
 
 namespace engine {
 
@@ -242,13 +241,21 @@ InputScript InputScript::Parse(std::string_view text, std::string name) {
     return script;
 }
 
+InputScript InputScript::Load(const std::string& path, const std::vector<std::string>& roots) {
+    const auto found = files::FindGiven(path, roots);
+    if (!found) {
+        const bool full = !path.empty() && path.front() == '/';
+        throw InputScriptError(path + ": cannot open the input script" +
+                               (full ? std::string() : " (nor in " + files::DescribeRoots(roots) + ")"));
+    }
+    std::string text, error;
+    if (!files::ReadFullPath(*found, text, &error))
+        throw InputScriptError(path + ": cannot read the input script");
+    return Parse(text, path);
+}
+
 InputScript InputScript::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputScriptError(path + ": cannot open the input script");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw InputScriptError(path + ": cannot read the input script");
-    return Parse(text.str(), path);
+    return Load(path, files::Roots());
 }
 
 InputScriptPlayer::InputScriptPlayer(World& world, InputScript script)

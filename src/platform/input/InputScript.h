@@ -51,7 +51,9 @@ public:
     // Reads script text; `name` is what error lines call it (a file name). Throws
     // InputScriptError naming the line and what is wrong.
     static InputScript Parse(std::string_view text, std::string name = "script");
-    // Reads a script file; a missing or unreadable file throws InputScriptError too.
+    // Reads a script file: a path from the current folder, else one in the asset roots
+    // (scripts/HouseWalk.txt). A missing or unreadable file throws InputScriptError too.
+    static InputScript Load(const std::string& path, const std::vector<std::string>& roots);
     static InputScript Load(const std::string& path);
 
     const std::string& name() const { return name_; }

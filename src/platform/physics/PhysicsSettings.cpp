@@ -11,14 +11,12 @@
 //
 // Every key is optional; by default all layers collide with all.
 
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
-#include "platform/core/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/files/Files.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/PhysicsWorld_internal.h"
 
@@ -59,14 +57,12 @@ int LayerOf(const PhysicsSettings& s, const nlohmann::json& v, const std::string
 
 PhysicsSettings Load(const std::string& path) {
     PhysicsSettings s = Defaults();
-    std::ifstream in(path);
-    if (!in) {
-        Log::Warning("physics settings " + path + " not found; every layer collides with every layer");
+    std::string text, error;
+    if (!files::Read(path, text, &error)) {
+        Log::Warning("physics settings: " + error + "; every layer collides with every layer");
         return s;
     }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(buf.str(), nullptr, false);
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         Log::Error("physics settings " + path + ": not a JSON object; using defaults");
         return s;
@@ -140,7 +136,7 @@ PhysicsSettings Load(const std::string& path) {
 const PhysicsSettings& ProjectPhysicsSettings() {
     static std::mutex mutex;
     static std::map<std::string, PhysicsSettings> cache;
-    const std::string path = AssetPath("project/physics.json");
+    const std::string path = files::Find("project/physics.json").value_or("project/physics.json");
     std::lock_guard lock(mutex);
     auto it = cache.find(path);
     if (it == cache.end()) it = cache.emplace(path, Load(path)).first;

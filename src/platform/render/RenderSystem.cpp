@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
@@ -12,6 +11,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
+#include "platform/files/Files.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SdlRenderer_internal.h"
@@ -195,13 +195,14 @@ RenderSystemImpl::~RenderSystemImpl() {
 }
 
 void RenderSystemImpl::LoadSortingLayers() {
-    const std::string path = AssetPath("project/sorting_layers.json");
+    const std::string path =
+        files::Find("project/sorting_layers.json").value_or("project/sorting_layers.json");
     layers_ = kDefaultLayers;
     std::string first = "OverLight";
     try {
-        std::ifstream in(path);
-        if (!in) throw std::runtime_error("file not found");
-        auto j = nlohmann::json::parse(in);
+        std::string text, error;
+        if (!files::Read(path, text, &error)) throw std::runtime_error(error);
+        auto j = nlohmann::json::parse(text);
         if (!j.is_object() || !j.contains("layers") || !j["layers"].is_array() || j["layers"].empty())
             throw std::runtime_error("expected {\"layers\": [names...], \"firstOverLighting\": name}");
         std::vector<std::string> names;

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/files/Files.h"
 #include "platform/render/ImageFile.h"
 
 namespace engine {
@@ -75,27 +77,35 @@ void SpriteLibrary::LoadIndexLocked() {
     atlases_.clear();
     byName_.clear();
     placeholders_.clear();
-    loadedDir_ = GeneratedAssetPath("art");
+    loadedDir_ = files::DescribeRoots(files::Roots());
     indexLoaded_ = true;
 
     namespace fs = std::filesystem;
-    std::error_code ec;
-    std::vector<fs::path> files;
-    for (fs::directory_iterator it(loadedDir_, ec), end; !ec && it != end; it.increment(ec))
-        if (it->path().extension() == ".json") files.push_back(it->path());
-    if (files.empty()) {
+    // The folders that can be listed, and the build's own list for a package whose
+    // assets cannot be.
+    std::set<std::string> names;
+    for (auto& name : files::List("art", ".json")) names.insert(std::move(name));
+    if (std::string list; files::Read("art/atlases.txt", list)) {
+        std::istringstream lines(list);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty()) names.insert(line);
+    }
+    std::vector<fs::path> atlasFiles;
+    for (const auto& name : names)
+        if (auto found = files::Find("art/" + name)) atlasFiles.push_back(*found);
+    if (atlasFiles.empty()) {
         Log::Once("sprite-no-atlases:" + loadedDir_, LogLevel::Warning,
-                  "Sprites: no art atlases in '" + loadedDir_ + "' (is the art built?)");
+                  "Sprites: no art atlases in art/ of " + loadedDir_ + " (is the art built?)");
         return;
     }
-    std::sort(files.begin(), files.end());
 
-    for (const auto& file : files) {
+    for (const auto& file : atlasFiles) {
         const std::string where = file.string();
         nlohmann::json j;
         try {
-            std::ifstream in(file);
-            j = nlohmann::json::parse(in);
+            std::string text, error;
+            if (!files::ReadFullPath(where, text, &error)) throw std::runtime_error(error);
+            j = nlohmann::json::parse(text);
         } catch (const std::exception& ex) {
             Log::Error(where + ": unreadable art atlas: " + ex.what());
             continue;
@@ -178,7 +188,7 @@ void SpriteLibrary::LoadTextureLocked(Atlas& atlas) {
 
 std::shared_ptr<Sprite> SpriteLibrary::Find(const std::string& name) {
     std::lock_guard lock(mutex_);
-    if (!indexLoaded_ || loadedDir_ != GeneratedAssetPath("art")) LoadIndexLocked();
+    if (!indexLoaded_ || loadedDir_ != files::DescribeRoots(files::Roots())) LoadIndexLocked();
     if (auto it = byName_.find(name); it != byName_.end()) {
         if (it->second.atlas >= 0) {
             Atlas& atlas = atlases_[it->second.atlas];
@@ -202,14 +212,14 @@ std::shared_ptr<Sprite> SpriteLibrary::Find(const std::string& name) {
 
 bool SpriteLibrary::Contains(const std::string& name) {
     std::lock_guard lock(mutex_);
-    if (!indexLoaded_ || loadedDir_ != GeneratedAssetPath("art")) LoadIndexLocked();
+    if (!indexLoaded_ || loadedDir_ != files::DescribeRoots(files::Roots())) LoadIndexLocked();
     auto it = byName_.find(name);
     return it != byName_.end() && it->second.atlas >= 0;
 }
 
 std::vector<std::string> SpriteLibrary::Names() {
     std::lock_guard lock(mutex_);
-    if (!indexLoaded_ || loadedDir_ != GeneratedAssetPath("art")) LoadIndexLocked();
+    if (!indexLoaded_ || loadedDir_ != files::DescribeRoots(files::Roots())) LoadIndexLocked();
     std::vector<std::string> out;
     for (auto& a : atlases_)
         for (auto& s : a.sprites) out.push_back(s->name);

@@ -55,7 +55,7 @@ private:
     bool OnRenderThread() const;
 
     std::recursive_mutex mutex_;
-    std::string loadedDir_;
+    std::string loadedDir_;  // the asset roots the index was read from
     bool indexLoaded_ = false;
     std::vector<Atlas> atlases_;
     std::unordered_map<std::string, Entry> byName_;

@@ -3,15 +3,14 @@
 #include <atomic>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/core/Assets.h"
 #include "platform/core/EngineConfig.h"
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Flags.h"
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
+#include "platform/files/Files.h"
 #include "platform/services/Backends_internal.h"
 
 namespace engine::services {
@@ -171,7 +170,8 @@ std::string LocalEventFilePath(const EngineConfig& config) {
 }
 
 const ServiceConfig& Config() {
-    static const ServiceConfig config = ReadServiceConfig(AssetPath("project/services.json"));
+    static const ServiceConfig config =
+        ReadServiceConfig(files::Find("project/services.json").value_or("project/services.json"));
     return config;
 }
 
@@ -183,14 +183,14 @@ ServiceConfig ReadServiceConfig(const std::string& path) {
             Log::Error("Services: " + path +
                        " names no application id (\"bundleIdentifier\"); every purchase receipt is refused");
     };
-    std::ifstream in(path);
-    if (!in) {
+    std::string text;
+    if (!files::Read(path, text)) {
         Log::Warning("Services: no configuration at " + path + "; ad units and store keys are empty");
         noApplicationId();
         return c;
     }
     try {
-        auto j = nlohmann::json::parse(in);
+        auto j = nlohmann::json::parse(text);
         auto str = [&](const char* key, bool quiet = false) {
             if (!j.contains(key)) {
                 if (!quiet) Log::Warning("Services: " + path + ": missing \"" + key + "\"");

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <utility>
 
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/files/Files.h"
 #include "platform/text/Font_internal.h"
 
 namespace engine {
@@ -47,9 +47,11 @@ FontState& State() {
     return *s;
 }
 
-std::string ResolvePath(const std::string& file) {
-    if (file.empty() || std::filesystem::path(file).is_absolute()) return file;
-    return AssetPath(file);
+// A font file shipped in the asset roots, else the system's copy of it.
+std::string ResolvePath(const std::string& file, const std::string& systemFile) {
+    if (auto found = files::Find(file)) return *found;
+    if (!systemFile.empty()) return systemFile;
+    return file;
 }
 
 // Each font file is mapped into memory once and every face of it reads from there.
@@ -83,12 +85,13 @@ TTF_Font* OpenFace(const std::string& path, int pixelSize, int face) {
 
 FontTable LoadTable(const std::string& path) {
     FontTable table;
-    std::ifstream in(path);
-    if (!in) {
-        Log::Once("font-table:" + path, LogLevel::Error, "Font: font table '" + path + "' cannot be read");
+    std::string text, error;
+    if (!files::Read(path, text, &error)) {
+        Log::Once("font-table:" + path, LogLevel::Error,
+                  "Font: font table '" + path + "' cannot be read: " + error);
         return table;
     }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object() || !j.contains("fonts") || !j["fonts"].is_array()) {
         Log::Once("font-table:" + path, LogLevel::Error,
                   "Font: font table '" + path + "' is not an object with a \"fonts\" array");
@@ -107,6 +110,10 @@ FontTable LoadTable(const std::string& path) {
         d.file = e["file"].get<std::string>();
         if (e.contains("boldFile") && e["boldFile"].is_string())
             d.boldFile = e["boldFile"].get<std::string>();
+        if (e.contains("systemFile") && e["systemFile"].is_string())
+            d.systemFile = e["systemFile"].get<std::string>();
+        if (e.contains("systemBoldFile") && e["systemBoldFile"].is_string())
+            d.systemBoldFile = e["systemBoldFile"].get<std::string>();
         if (e.contains("face") && e["face"].is_number_integer()) d.face = e["face"].get<int>();
         if (e.contains("fallbacks") && e["fallbacks"].is_array())
             for (const auto& f : e["fallbacks"])
@@ -120,7 +127,7 @@ FontTable LoadTable(const std::string& path) {
 }
 
 FontTable& CurrentTable() {
-    const std::string path = AssetPath("project/fonts.json");
+    const std::string path = files::Find("project/fonts.json").value_or("project/fonts.json");
     auto& tables = State().tables;
     auto it = tables.find(path);
     if (it == tables.end()) it = tables.emplace(path, LoadTable(path)).first;
@@ -244,7 +251,8 @@ TTF_Font* FontFace(const Font& font, int pixelSize, bool bold) {
     if (!EnsureTtf()) return nullptr;
     const FontDesc& d = font.desc();
     const bool boldFile = bold && !d.boldFile.empty();
-    const std::string path = ResolvePath(boldFile ? d.boldFile : d.file);
+    const std::string path =
+        boldFile ? ResolvePath(d.boldFile, d.systemBoldFile) : ResolvePath(d.file, d.systemFile);
     TTF_Font* f = OpenFace(path, pixelSize, d.face);
     if (!f) {
         Log::Once("font-open:" + path + ":" + std::to_string(d.face), LogLevel::Error,
@@ -253,7 +261,7 @@ TTF_Font* FontFace(const Font& font, int pixelSize, bool bold) {
         impl.failed[key] = true;
         // A missing bold file still leaves the regular face, made bold.
         if (boldFile) {
-            TTF_Font* regular = OpenFace(ResolvePath(d.file), pixelSize, d.face);
+            TTF_Font* regular = OpenFace(ResolvePath(d.file, d.systemFile), pixelSize, d.face);
             if (regular) {
                 TTF_SetFontStyle(regular, TTF_STYLE_BOLD);
                 impl.failed.erase(key);

@@ -14,10 +14,13 @@ namespace engine {
 
 struct FontDesc {
     std::string name;
-    std::string file;                    // regular face (absolute, or relative to the asset folder)
+    std::string file;                    // regular face (absolute, or a path in the asset roots)
     std::string boldFile;                // empty: the regular face made bold by the rasteriser
     int face = 0;                        // face index inside a collection file
     std::vector<std::string> fallbacks;  // font names tried for missing glyphs
+    // Where the system keeps the same files, used when no asset root ships them.
+    std::string systemFile;
+    std::string systemBoldFile;
 };
 
 class Font {
