@@ -20,6 +20,7 @@
 #include "platform/core/Settings.h"
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
+#include "platform/device/Entry.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/services/Services.h"
 
@@ -57,7 +58,8 @@ const std::vector<engine::FlagInfo>& AppFlags() {
         {"--scene", "NAME", "first scene: a scene name (assets/scenes/NAME.json) or a path to a scene file",
          NonEmpty("a scene name or a scene file")},
         {"--data-dir", "DIR",
-         "where stored settings live (default $XDG_DATA_HOME/duskhouse or ~/.local/share/duskhouse)",
+         "where stored settings live (default: the platform's folder for the game, on Linux "
+         "$XDG_DATA_HOME/duskhouse or ~/.local/share/duskhouse)",
          NonEmpty("a folder")},
         {"--assets", "DIR", "source asset folder (scenes, templates, data)", NonEmpty("a folder")},
         {"--generated-assets", "DIR", "build-time asset folder (textures, sounds)", NonEmpty("a folder")},
@@ -135,7 +137,7 @@ int FinishRun(engine::World& world) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char* argv[]) {
     engine::EngineConfig config;
     config.headless = false;
     std::string scene;

@@ -1,5 +1,7 @@
 #include "platform/core/Log.h"
 
+#include <SDL_log.h>
+#include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -10,12 +12,35 @@
 namespace engine {
 
 namespace {
+
+// Lines through SDL's log: logcat on Android, the system log on iOS, the console in a
+// browser, where nobody reads the standard error.
+class SdlLogSink final : public spdlog::sinks::base_sink<std::mutex> {
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        SDL_LogPriority p = SDL_LOG_PRIORITY_INFO;
+        if (msg.level <= spdlog::level::debug) p = SDL_LOG_PRIORITY_DEBUG;
+        if (msg.level == spdlog::level::warn) p = SDL_LOG_PRIORITY_WARN;
+        if (msg.level >= spdlog::level::err) p = SDL_LOG_PRIORITY_ERROR;
+        SDL_LogMessage(SDL_LOG_CATEGORY_APPLICATION, p, "%.*s", static_cast<int>(msg.payload.size()),
+                       msg.payload.data());
+    }
+    void flush_() override {}
+};
+
+#if defined(__ANDROID__) || defined(__IPHONEOS__) || defined(__EMSCRIPTEN__)
+constexpr bool kSdlLogByDefault = true;
+#else
+constexpr bool kSdlLogByDefault = false;
+#endif
+
 struct LogState {
     std::mutex mutex;
     std::vector<LogCapture*> captures;
     std::set<std::string, std::less<>> onceKeys;
     std::shared_ptr<spdlog::logger> logger;
     bool console = true;
+    bool sdl = kSdlLogByDefault;
 };
 LogState& State() {
     static LogState s;
@@ -24,9 +49,15 @@ LogState& State() {
 spdlog::logger& Logger() {
     auto& s = State();
     if (!s.logger) {
-        s.logger = std::make_shared<spdlog::logger>("duskhouse",
-                                                    std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
-        s.logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+        if (s.sdl) {
+            // SDL stamps its own time and level; debug lines pass too.
+            SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_DEBUG);
+            s.logger = std::make_shared<spdlog::logger>("duskhouse", std::make_shared<SdlLogSink>());
+        } else {
+            s.logger = std::make_shared<spdlog::logger>(
+                "duskhouse", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+            s.logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
+        }
         s.logger->set_level(spdlog::level::debug);
     }
     return *s.logger;
@@ -85,6 +116,13 @@ void SetConsole(bool enabled) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.console = enabled;
+}
+void UseSdlLog(bool enabled) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.sdl == enabled) return;
+    s.sdl = enabled;
+    s.logger.reset();
 }
 }  // namespace Log
 

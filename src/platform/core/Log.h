@@ -22,6 +22,9 @@ void Once(std::string_view key, LogLevel level, std::string_view message);
 void ResetOnce();
 // Console output on or off (tests and benchmarks keep the console quiet).
 void SetConsole(bool enabled);
+// Console lines through SDL's log instead of the standard error (the default on
+// Android, iOS and in a browser, where SDL's log is what a developer reads).
+void UseSdlLog(bool enabled);
 }  // namespace Log
 
 // Records every line logged while it exists (nested captures all record).

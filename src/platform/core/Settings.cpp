@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/core/Log.h"
+#include "platform/files/Files.h"
 
 namespace fs = std::filesystem;
 
@@ -52,6 +53,8 @@ std::optional<std::variant<int, float, std::string>> ReadEntry(const nlohmann::j
 }  // namespace
 
 std::string Settings::DefaultDirectory() {
+    if (std::string dir = files::SaveDirectory(); !dir.empty()) return dir;
+    Log::Warning("The platform names no folder for the game's data; looking for one by hand");
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return (fs::path(xdg) / "duskhouse").string();
     if (const char* home = std::getenv("HOME"); home && *home)

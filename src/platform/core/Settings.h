@@ -33,8 +33,8 @@ public:
     void DeleteAll();
 
     const std::string& filePath() const { return path_; }
-    // The user's data directory for the game: $XDG_DATA_HOME/duskhouse or
-    // ~/.local/share/duskhouse.
+    // The user's data directory for the game: the platform's folder for the app
+    // (files::SaveDirectory: $XDG_DATA_HOME/duskhouse or ~/.local/share/duskhouse on Linux).
     static std::string DefaultDirectory();
 
 private:

@@ -132,7 +132,8 @@ bool HasDefaultRoute() {
 }  // namespace
 
 bool IsMobile() {
-#if defined(__ANDROID__)
+    // SDL's platform macros: __IPHONEOS__ is iOS (and iPadOS).
+#if defined(__ANDROID__) || defined(__IPHONEOS__)
     return true;
 #else
     return Config().mobile;
