@@ -204,10 +204,7 @@ std::string SaveDirectory() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && !*xdg) {
         const char* home = std::getenv("HOME");
         if (!home || !*home) return "";
-        const fs::path dir = fs::path(home) / ".local" / "share" / "duskhouse";
-        std::error_code ec;
-        fs::create_directories(dir, ec);
-        return dir.string();
+        return (fs::path(home) / ".local" / "share" / "duskhouse").string();
     }
 #endif
     // No organisation: the folder is the app's name alone, where saves have always been.
@@ -216,6 +213,10 @@ std::string SaveDirectory() {
     std::string dir = pref;
     SDL_free(pref);
     while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
+    // SDL makes the folder; the settings make it again when they first store, so a run
+    // that stops before storing anything leaves nothing behind.
+    std::error_code ec;
+    if (!fs::is_symlink(dir, ec) && fs::is_directory(dir, ec) && fs::is_empty(dir, ec)) fs::remove(dir, ec);
     return dir;
 }
 

@@ -47,7 +47,7 @@ std::vector<std::string> List(std::string_view folder, std::string_view suffix);
 // "a, b, c": the roots, for messages.
 std::string DescribeRoots(const std::vector<std::string>& roots);
 
-// Where the game keeps the player's files (settings, saves), made if missing: the
+// Where the game keeps the player's files (settings, saves); not made here: the
 // platform's folder for the app (SDL_GetPrefPath: ~/.local/share/duskhouse or
 // $XDG_DATA_HOME/duskhouse on Linux, the app's internal storage on a phone, %APPDATA% on
 // Windows). "" when the platform gives none.
