@@ -373,7 +373,8 @@ def map_0_0():
                                                  "fadeTime": 1}]},
         zone_box("CornerZone", 10.0, 0, 0.8, 3.2, [
             call(P + "/Corner", "Object_SendFunnelEvent", "SendFunnelEvent"), once(P + "/CornerZone")]),
-        {"name": "Hint", "components": [{"type": "Object_Invoke", "invokeTime": 1.5, "onInvoke": [
+        # At once, while the screen is still black: the guide's own first hint never shows.
+        {"name": "Hint", "components": [{"type": "Object_Invoke", "invokeTime": 0, "onInvoke": [
             guide("가이드손전등")]}]},
         music_box("MusicBox", 14.8, 1.0, P + "/"),
         creator(P, 15.8, 0, "Map_1", 0, 5),

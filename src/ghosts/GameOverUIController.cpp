@@ -246,6 +246,7 @@ void GameOverUIController::UpdateReviveText() {
     if (!label) return;
     label->text = Translate(ReviveTextKey()) + "\n<b>(" + std::to_string(remainRevieveCount) + "/" +
                   std::to_string(ReviveTotal()) + ")</b>";
+    UseLanguageFont(*label);
 }
 
 DH_REGISTER_COMPONENT(GameOverUIController, Singletone<GameOverUIController>) {

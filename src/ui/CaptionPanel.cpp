@@ -53,8 +53,12 @@ void CaptionPanel::Report(const void* owner, const std::string& captionKey, engi
     if (auto* cam = engine::Camera::main()) listener = cam->gameObject().transform().position();
     CaptionDirection dir =
         placed ? DirectionOf(listener, worldPosition, nearRadius) : CaptionDirection::Around;
+    // One line per caption: two sources of the same sound (Dad's two feet) share it,
+    // the one heard last placing the marker.
     auto it =
-        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.owner == owner; });
+        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.key == captionKey; });
+    if (it == entries_.end())
+        it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.owner == owner; });
     if (it == entries_.end()) {
         Entry e;
         e.owner = owner;
@@ -80,7 +84,10 @@ void CaptionPanel::LateUpdate() {
         if (!label) continue;
         std::string want =
             i < entries_.size() ? Decorate(entries_[i].text, entries_[i].direction) : std::string();
-        if (label->text != want) label->SetText(std::move(want));
+        if (label->text != want) {
+            label->SetText(std::move(want));
+            UseLanguageFont(*label);
+        }
     }
 }
 

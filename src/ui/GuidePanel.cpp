@@ -16,14 +16,38 @@ void GuidePanel::Awake() {
     }
 }
 
+using KestrelLibrary::EventSystem::EVENT_TYPE;
+using KestrelLibrary::EventSystem::EventLibrary;
+
 void GuidePanel::Start() {
     isFadeDir = true;
     SetText("인게임하단텍스트1");
     ControlActiveGuidePanel(true);
+    if (auto* bus = EventLibrary::Instance()) {
+        bus->AddListener(EVENT_TYPE::UPDATE_TARGET_LANGUAGE,
+                         EventLibrary::OnEvent(this, &GuidePanel::OnEvent));
+        listening_ = true;
+    }
+}
+
+void GuidePanel::OnDestroy() {
+    if (!listening_) return;
+    listening_ = false;
+    if (auto* bus = EventLibrary::Instance())
+        bus->RemoveListener(EVENT_TYPE::UPDATE_TARGET_LANGUAGE,
+                            EventLibrary::OnEvent(this, &GuidePanel::OnEvent));
+}
+
+void GuidePanel::OnEvent(EVENT_TYPE, engine::Component*, const KestrelLibrary::EventSystem::EventParam&) {
+    if (!shownKey_.empty()) SetText(shownKey_);
 }
 
 void GuidePanel::SetText(const std::string& textKey) {
-    if (auto* t = text.Get()) t->SetText(Translate(textKey));
+    shownKey_ = textKey;
+    if (auto* t = text.Get()) {
+        t->SetText(Translate(textKey));
+        UseLanguageFont(*t);
+    }
 }
 
 void GuidePanel::ControlActiveGuidePanel(bool isActive) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/EventLibrary.h"
 #include "platform/core/Callback.h"
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
@@ -35,10 +36,18 @@ public:
     void ActiveDuration(const std::string& targetString);
 
     void Update() override;
+    void OnEvent(KestrelLibrary::EventSystem::EVENT_TYPE eventType, engine::Component* sender,
+                 const KestrelLibrary::EventSystem::EventParam& param);
 
 protected:
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
+
+private:
+    // The key shown, so a live language switch can show it again in the new language.
+    std::string shownKey_;
+    bool listening_ = false;
 };
 
 class TapButton : public engine::Component {

@@ -17,7 +17,10 @@ void KeyRebindButton::Refresh() {
 void KeyRebindButton::StartRebind() {
     waiting_ = true;
     startedFrame_ = engine::Time::frameCount();
-    if (auto* t = keyLabel.Get()) t->SetText(Translate("키입력대기"));
+    if (auto* t = keyLabel.Get()) {
+        t->SetText(Translate("키입력대기"));
+        UseLanguageFont(*t);
+    }
     if (auto* g = group.Get()) g->interactable = false;
 }
 

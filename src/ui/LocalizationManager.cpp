@@ -9,6 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/Text.h"
 #include "ui/Translator.h"
 
 using engine::Log::Info;
@@ -248,6 +249,10 @@ void LocalizationManager::logAllText(LanguageType lang) const {
                 break;
             }
     Info("All " + std::string(LanguageName(lang)) + " Text : " + all);
+}
+
+void UseLanguageFont(engine::Text& label) {
+    if (auto* m = LocalizationManager::Instance(); m && m->currentFont) label.font = m->currentFont;
 }
 
 std::string Translate(const std::string& id) {

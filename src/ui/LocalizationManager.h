@@ -104,3 +104,10 @@ constexpr const char* LocKey(const char* key) {
 
 // The manager's translate, or the key itself (logged once) when there is no manager.
 std::string Translate(const std::string& id);
+
+namespace engine {
+class Text;
+}
+// Gives a label the display language's font, so Han characters take the language's
+// regional forms (nothing without a manager or a font).
+void UseLanguageFont(engine::Text& label);

@@ -73,9 +73,18 @@ void PopUp_Setting::UpdateShadowSettingText() {
     DataManager* data = DataManager::Instance();
     bool on = data ? data->isActiveShadow : true;
     // The label names what a press does: the state opposite to the current one.
-    std::string label = on ? Translate("꺼짐") : Translate("켜짐");
-    if (auto* t = activeShadowSettingText_mobile.Get()) t->SetText(label);
-    if (auto* t = activeShadowSettingText_pc.Get()) t->SetText(label);
+    const std::string label = on ? Translate("꺼짐") : Translate("켜짐");
+    const std::string state = on ? Translate("그림자상태켜짐") : Translate("그림자상태꺼짐");
+    for (auto* ref : {&activeShadowSettingText_mobile, &activeShadowSettingText_pc})
+        if (auto* t = ref->Get()) {
+            t->SetText(label);
+            UseLanguageFont(*t);
+        }
+    for (auto* ref : {&shadowStateText_mobile, &shadowStateText_pc})
+        if (auto* t = ref->Get()) {
+            t->SetText(state);
+            UseLanguageFont(*t);
+        }
 }
 
 void PopUp_Setting::ClickShadowSetting() {
@@ -113,8 +122,22 @@ void PopUp_Setting::ClickRestore() {
 }
 
 void PopUp_Setting::ClickMusicboxOnOff(bool isOn) {
-    engine::Log::Info(std::string("PopUp_Setting: no music box in this scene to switch ") +
-                      (isOn ? "on" : "off"));
+    if (MusicBoxSound* box = MusicBoxSound::Instance())
+        box->ControlOnOffSound(isOn);
+    else
+        engine::Log::Info(std::string("PopUp_Setting: no music box in this scene to switch ") +
+                          (isOn ? "on" : "off"));
+    MarkMusicBox();
+}
+
+void PopUp_Setting::MarkMusicBox() {
+    // Without a music box in the scene neither state is true: no mark.
+    MusicBoxSound* box = MusicBoxSound::Instance();
+    const bool on = box && box->IsSoundOn(), off = box && !box->IsSoundOn();
+    for (auto& m : musicBoxOnMarks)
+        if (auto* g = m.Get()) g->color.a = on ? 1.0f : 0.0f;
+    for (auto& m : musicBoxOffMarks)
+        if (auto* g = m.Get()) g->color.a = off ? 1.0f : 0.0f;
 }
 
 void PopUp_Setting::SetFlash(int type) {
@@ -145,6 +168,7 @@ void PopUp_Setting::SyncControls() {
     if (auto* t = fullscreenToggle.Get()) t->SetIsOnWithoutNotify(DesktopChoices::Fullscreen());
     if (auto* t = captionsToggle.Get()) t->SetIsOnWithoutNotify(CaptionPanel::CaptionsOn());
     MarkLanguage();
+    MarkMusicBox();
 }
 
 void PopUp_Setting::MarkLanguage() {
@@ -192,6 +216,10 @@ DH_REGISTER_COMPONENT(PopUp_Setting, PopUp) {
     t.Field<&PopUp_Setting::pcPlatformPanel>("pcPlatformPanel");
     t.Field<&PopUp_Setting::activeShadowSettingText_mobile>("activeShadowSettingText_mobile");
     t.Field<&PopUp_Setting::activeShadowSettingText_pc>("activeShadowSettingText_pc");
+    t.Field<&PopUp_Setting::shadowStateText_mobile>("shadowStateText_mobile");
+    t.Field<&PopUp_Setting::shadowStateText_pc>("shadowStateText_pc");
+    t.Field<&PopUp_Setting::musicBoxOnMarks>("musicBoxOnMarks");
+    t.Field<&PopUp_Setting::musicBoxOffMarks>("musicBoxOffMarks");
     t.Field<&PopUp_Setting::musicSlider>("musicSlider");
     t.Field<&PopUp_Setting::effectsSlider>("effectsSlider");
     t.Field<&PopUp_Setting::brightnessSlider>("brightnessSlider");

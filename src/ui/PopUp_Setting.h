@@ -20,6 +20,14 @@ public:
     engine::Ref<engine::GameObject> pcPlatformPanel;
     engine::Ref<engine::Text> activeShadowSettingText_mobile;
     engine::Ref<engine::Text> activeShadowSettingText_pc;
+    // The row labels beside the shadow switch: they say the state ("Shadows: On"), as
+    // the switch's own label says what a press does.
+    engine::Ref<engine::Text> shadowStateText_mobile;
+    engine::Ref<engine::Text> shadowStateText_pc;
+    // Marks on the music box's on and off buttons (one per layout); the current state's
+    // mark shows.
+    std::vector<engine::Ref<engine::Graphic>> musicBoxOnMarks;
+    std::vector<engine::Ref<engine::Graphic>> musicBoxOffMarks;
     bool isClicked = false;
 
     // Desktop layout (scene data; any may be empty).
@@ -64,6 +72,7 @@ private:
     // Puts the desktop controls at the stored values without notifying.
     void SyncControls();
     void MarkLanguage();
+    void MarkMusicBox();
     void SetFlash(int type);
     uint64_t closedFrame_ = 0;
     bool shown_ = false;

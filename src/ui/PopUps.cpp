@@ -7,6 +7,7 @@
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 #include "platform/ui/UITweens.h"
+#include "ui/LocalizationManager.h"
 
 // --- button notice ---------------------------------------------------------------
 
@@ -24,8 +25,12 @@ void PopUp_ButtonNotice::OpenPopUp(const std::any& sendData) {
     }
     isClicked = false;
     BaseOpen();
-    if (auto* t = contentText.Get()) t->SetText(data->contentString);
-    if (auto* t = buttonText.Get()) t->SetText(data->buttonString);
+    for (auto [label, value] : {std::pair{contentText.Get(), &data->contentString},
+                                std::pair{buttonText.Get(), &data->buttonString}})
+        if (label) {
+            label->SetText(*value);
+            UseLanguageFont(*label);
+        }
     callback = data->callback;
     if (auto* c = closeButton.Get()) c->SetActive(data->activeCloseButton);
 }
@@ -134,7 +139,10 @@ void PopUp_SimpleNotice::OpenPopUp(const std::any& sendData) {
     }
     isClicked = false;
     BaseOpen();
-    if (auto* t = contentText.Get()) t->SetText(message);
+    if (auto* t = contentText.Get()) {
+        t->SetText(message);
+        UseLanguageFont(*t);
+    }
 }
 void PopUp_SimpleNotice::ClosePopUp() {
     if (isClicked) return;

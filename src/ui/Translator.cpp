@@ -56,8 +56,7 @@ void Translator::Fill() {
     auto* label = gameObject().GetComponent<engine::Text>();
     if (!label) return;
     label->SetText(Translate(wordId));
-    if (useLanguageFont)
-        if (auto* m = LocalizationManager::Instance(); m && m->currentFont) label->font = m->currentFont;
+    if (useLanguageFont) UseLanguageFont(*label);
 }
 
 void Translator::RefillAll(engine::World& world) {

@@ -102,6 +102,11 @@ void MusicBoxSound::ControlOnOffSound(bool isOn) {
     if (auto* s = sound.Get()) s->SetEnabled(isOn);
 }
 
+bool MusicBoxSound::IsSoundOn() const {
+    const auto* s = sound.Get();
+    return s && s->enabled();
+}
+
 void MusicBoxSound::SoundPause() {
     if (auto* s = sound.Get()) s->Pause();
 }

@@ -54,6 +54,8 @@ public:
 
     // The music box switch of the settings: enables or disables the source.
     void ControlOnOffSound(bool isOn);
+    // Whether the sound source is switched on (the settings' switch shows it).
+    bool IsSoundOn() const;
     void SoundPause();
     void SoundPlay();
     // Spatial blend 1 (placed) or 0 (flat), at once.

@@ -53,6 +53,8 @@ struct CaptionWorld {
         world->BeginConstruction();
         panel = hud->AddComponent<CaptionPanel>();
         panel->lines.push_back(engine::Ref<engine::Text>(line));
+        second = hud->AddComponent<engine::Text>();
+        panel->lines.push_back(engine::Ref<engine::Text>(second));
         world->EndConstruction();
         world->ActivateBuilt(hud);
         auto* ghost = world->CreateObject("Ghost");
@@ -66,6 +68,7 @@ struct CaptionWorld {
     }
     std::unique_ptr<engine::World> world;
     engine::Text* line = nullptr;
+    engine::Text* second = nullptr;
     CaptionPanel* panel = nullptr;
     engine::AudioSource* source = nullptr;
 };
@@ -91,6 +94,26 @@ TEST(Captions, ALineShowsWhileTheSoundPlaysAndCaptionsAreOn) {
     CaptionPanel::SetCaptionsOn(false);
     w.world->Frame();
     EXPECT_EQ(w.line->text, "");
+}
+
+TEST(Captions, TwoSourcesOfOneSoundShowOneLine) {
+    CaptionWorld w;
+    // A second foot of the same ghost, on the other side, with the same caption.
+    auto* foot = w.world->CreateObject("OtherFoot");
+    foot->transform().SetPosition({5, 0, 0});
+    auto* other = foot->AddComponent<engine::AudioSource>();
+    other->playOnAwake = false;
+    other->spatialBlend = 1;
+    other->clip = w.source->clip;
+    foot->AddComponent<SoundCaption>()->captionKey = "숨";
+    w.world->Frame();
+    CaptionPanel::SetCaptionsOn(true);
+    w.source->Play();
+    other->Play();
+    w.world->Frame();
+    EXPECT_NE(w.line->text, "");
+    EXPECT_EQ(w.second->text, "") << "the caption shows once";
+    CaptionPanel::SetCaptionsOn(false);
 }
 
 }  // namespace

@@ -19,9 +19,12 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
 #include "platform/ui/UISystem.h"
 #include "player/Player.h"
+#include "ui/LocalizationManager.h"
 #include "ui/PopUp.h"
+#include "world/MusicBoxSound.h"
 
 namespace fs = std::filesystem;
 using engine::Key;
@@ -77,6 +80,21 @@ public:
         const engine::RectF r = world->FindObject(path)->GetComponent<engine::RectTransform>()->ScreenRect();
         engine::Graphic* hit = ui().Raycast({r.x + r.w / 2, r.y + r.h / 2});
         return hit ? hit->gameObject().Path() : std::string("(nothing)");
+    }
+    // A mouse click at the centre of `path`, through the pointer routing.
+    void Click(const char* path) {
+        const engine::RectF r = world->FindObject(path)->GetComponent<engine::RectTransform>()->ScreenRect();
+        const engine::Vector2 at{r.x + r.w / 2, r.y + r.h / 2};
+        engine::Input::ScriptPointer({0, engine::PointerPhase::Press, at});
+        world->Frame();
+        engine::Input::ScriptPointer({0, engine::PointerPhase::Release, at});
+        world->Frame();
+    }
+    float Alpha(const char* path) {
+        return world->FindObject(path)->GetComponent<engine::Graphic>()->color.a;
+    }
+    engine::Text* Guide() {
+        return world->FindObject("InGameUI/Guide/Panel/Text")->GetComponent<engine::Text>();
     }
     void GameOverToTheEndPanel() {
         GameOverUIController::Instance()->ActiveGameOverPanel(GhostType::MOM);
@@ -185,6 +203,57 @@ TEST_F(PlayScreen, TheSettingsOpenInPlayByKeyboardAndPad) {
         EXPECT_FALSE(Shows("PopUps/Setting"));
         EXPECT_EQ(engine::Time::timeScale(), 1.0f);
     }
+}
+
+TEST_F(PlayScreen, TheSettingsMusicBoxSwitchTurnsTheMusicBoxOffAndOnAndShowsWhichIsCurrent) {
+    MusicBoxSound* box = MusicBoxSound::Instance();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->IsSoundOn());
+    Press(Key::Enter);  // the settings
+    world->RunFrames(20);
+    EXPECT_EQ(Alpha("PopUps/Setting/Panel/Desktop/BoxOn/Mark"), 1.0f) << "on is marked when the page opens";
+    EXPECT_EQ(Alpha("PopUps/Setting/Panel/Desktop/BoxOff/Mark"), 0.0f);
+    Click("PopUps/Setting/Panel/Desktop/BoxOff");
+    EXPECT_FALSE(box->IsSoundOn());
+    EXPECT_EQ(Alpha("PopUps/Setting/Panel/Desktop/BoxOn/Mark"), 0.0f);
+    EXPECT_EQ(Alpha("PopUps/Setting/Panel/Desktop/BoxOff/Mark"), 1.0f);
+    Click("PopUps/Setting/Panel/Desktop/BoxOn");
+    EXPECT_TRUE(box->IsSoundOn());
+    EXPECT_EQ(Alpha("PopUps/Setting/Panel/Desktop/BoxOn/Mark"), 1.0f);
+}
+
+TEST_F(PlayScreen, TheGuideLineFollowsALiveLanguageSwitch) {
+    const std::string shown = Guide()->text;
+    ASSERT_EQ(shown, "Pick up the flashlight on the floor");
+    Press(Key::Enter);  // the settings
+    world->RunFrames(20);
+    Click("PopUps/Setting/Panel/Desktop/Lang2");
+    EXPECT_EQ(LocalizationManager::Instance()->language, LanguageType::jp);
+    EXPECT_EQ(Guide()->text, "床の懐中電灯を拾って") << "the same hint, in the new language";
+    EXPECT_EQ(Guide()->font.get(), LocalizationManager::Instance()->currentFont.get()) << "with its font";
+}
+
+TEST(PlayScreenEntry, TheHouseOpensOnItsFirstHintWithoutAnotherShowingFirst) {
+    engine::EngineConfig c;
+    c.headless = true;
+    c.language = "en";
+    c.dataDir = (fs::temp_directory_path() / "dh-play-entry").string();
+    engine::World world(c);
+    world.CreateRegisteredSystems();
+    world.scenes().LoadSceneNow("InGame");
+    auto* text = world.FindObject("InGameUI/Guide/Panel/Text")->GetComponent<engine::Text>();
+    auto* panel = world.FindObject("InGameUI/Guide/Panel")->GetComponent<engine::CanvasGroup>();
+    auto* fade = world.FindObject("InGameUI/Fade")->GetComponent<engine::Graphic>();
+    std::string seen;
+    for (int frame = 0; frame < 60 * 4; ++frame) {
+        world.Frame();
+        const bool visible = panel->gameObject().activeInHierarchy() &&
+                             panel->alpha * text->color.a > 0.02f &&
+                             !(fade->gameObject().activeInHierarchy() && fade->color.a > 0.9f);
+        if (visible && seen.find(text->text) == std::string::npos) seen += "[" + text->text + "]";
+    }
+    EXPECT_EQ(seen, "[Pick up the flashlight on the floor]");
+    fs::remove_all(c.dataDir);
 }
 
 }  // namespace

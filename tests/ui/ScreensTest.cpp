@@ -329,6 +329,45 @@ TEST_F(Screens, EscapeClosesTheRestoreNoticeAndTheFocusGoesBackToRestore) {
     EXPECT_FALSE(Shows("PopUps/Setting")) << "a second Escape closes the settings";
 }
 
+TEST_F(Screens, TheShadowSwitchSaysWhatAPressDoesAndItsRowSaysTheState) {
+    struct Case {
+        const char* language;
+        const char* stateOn;
+        const char* pressOn;  // the switch's label while shadows are on
+        const char* stateOff;
+    };
+    const Case cases[] = {
+        {"ko", "그림자: 켜짐", "꺼짐", "그림자: 꺼짐"},  {"en", "Shadows: On", "Off", "Shadows: Off"},
+        {"ja", "影：オン", "オフ", "影：オフ"},          {"zh-Hant", "陰影：開啟", "關閉", "陰影：關閉"},
+        {"zh-Hans", "阴影：开启", "关闭", "阴影：关闭"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        Start("Title", false, c.language);
+        world->RunFrames(70);
+        ASSERT_TRUE(DataManager::Instance()->isActiveShadow);
+        popups().OpenPopUp("Setting");
+        world->RunFrames(20);
+        for (const char* layout : {"Mobile", "Desktop"}) {
+            const std::string row = std::string("PopUps/Setting/Panel/") + layout;
+            EXPECT_EQ(Label((row + "/L그림자").c_str()), c.stateOn);
+            EXPECT_EQ(Label((row + "/Shadow/Label").c_str()), c.pressOn);
+        }
+        setting().ClickShadowSetting();
+        EXPECT_EQ(Label("PopUps/Setting/Panel/Desktop/L그림자"), c.stateOff);
+        setting().ClickShadowSetting();
+    }
+}
+
+TEST_F(Screens, TheTitlesQuitQuestionDoesNotWarnAboutTheHouse) {
+    Start("Title");
+    world->RunFrames(70);
+    Press(Key::Escape);
+    ASSERT_TRUE(popups().IsNowOpen("QuitGame"));
+    EXPECT_EQ(Label("PopUps/QuitGame/Panel/Title"), "Quit the game?");
+    EXPECT_EQ(Label("PopUps/QuitGame/Panel/Body"), "Nothing is lost.\nThe house will be waiting.");
+}
+
 TEST_F(Screens, WalkingAndFlashlightKeysAreChosenInTheSettingsAndKept) {
     Start("Title");
     world->RunFrames(70);

@@ -259,7 +259,8 @@ def button(name, at, op, icon, word, focus):
                           {"target": "GameOverUI", "component": "GameOverUIController", "op": op}]},
                       {"type": "ButtonFocus", **focus}],
                [picture("Icon", icon, (56, 56), (-104, 0)),
-                label("Label", (200, 80), (30, 0), word=word, font_size=40)])
+                # Room for five CJK characters at 40 on one line (Japanese "get up").
+                label("Label", (228, 80), (36, 0), word=word, font_size=40)])
 
 
 end_panel = obj("EndPanel", [STRETCH, {"type": "CanvasGroup", "alpha": 0}], [
