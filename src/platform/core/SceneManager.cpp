@@ -59,6 +59,7 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(const std::string& nameO
     if (op->path_.empty()) {
         op->error_ = nameOrPath + ": no such scene";
         Log::Error("Cannot load scene " + op->error_);
+        op->errorLogged_ = true;
         op->parsed_ = true;
         return op;
     }
@@ -90,7 +91,7 @@ void SceneManager::EndOfFrame(bool) {
         if (!op->error_.empty()) {
             op->done_ = true;
             lastError_ = op->error_;
-            if (op->data_ == nullptr) Log::Error(op->error_);
+            if (op->data_ == nullptr && !op->errorLogged_) Log::Error("Cannot load scene " + op->error_);
             async_.reset();
         } else if (op->allowSceneActivation) {
             try {

@@ -33,7 +33,8 @@ private:
     std::atomic<float> progress_{0};
     std::atomic<bool> done_{false};
     std::atomic<bool> parsed_{false};
-    bool taken_ = false;  // the main thread has the worker's result
+    bool taken_ = false;        // the main thread has the worker's result
+    bool errorLogged_ = false;  // the failure's one line is written
     bool followsFrames_ = false;
     float shownProgress_ = 0;
     uint64_t startedFrame_ = 0;

@@ -221,6 +221,33 @@ TEST(SceneManagerTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
     EXPECT_EQ(world.activeScene().name, "Second");
 }
 
+TEST(SceneManagerTest, AFailedBackgroundLoadLogsOneLineAndKeepsTheScene) {
+    TempDir dir;
+    dir.Write("scenes/Here.json", R"({"objects":[{"name":"Here"}]})");
+    dir.Write("scenes/Broken.json", R"({"objects":[{"name": )");
+    EngineConfig cfg;
+    cfg.assetDir = dir.path.string();
+    World world(cfg);
+    world.scenes().LoadSceneNow("Here");
+    for (const char* scene : {"Nowhere", "Broken"}) {
+        SCOPED_TRACE(scene);
+        LogCapture log;
+        auto op = world.scenes().LoadSceneAsync(scene);
+        for (int i = 0; i < 500 && !op->isDone(); ++i) {
+            world.Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        world.RunFrames(3);
+        EXPECT_TRUE(op->isDone());
+        size_t errors = 0;
+        for (const auto& l : log.lines()) errors += l.level == LogLevel::Error;
+        EXPECT_EQ(errors, 1u);
+        EXPECT_EQ(log.Count("Cannot load scene ", true), 1u);
+        EXPECT_EQ(log.Count(scene, true), 1u) << "naming the scene";
+        EXPECT_NE(world.FindObject("Here"), nullptr) << "the scene shown stays";
+    }
+}
+
 TEST(SceneManagerTest, SceneUnloadedListenersHearTheOldScene) {
     TempDir dir;
     dir.Write("scenes/A.json", R"({"objects":[{"name":"a"}]})");
