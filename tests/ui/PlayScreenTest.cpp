@@ -233,6 +233,40 @@ TEST_F(PlayScreen, TheGuideLineFollowsALiveLanguageSwitch) {
     EXPECT_EQ(Guide()->font.get(), LocalizationManager::Instance()->currentFont.get()) << "with its font";
 }
 
+TEST(PlayScreenPhone, TheBannerCoversNeitherTheGuideLineNorTheSettingsClose) {
+    engine::EngineConfig c;
+    c.headless = true;
+    c.mobile = true;
+    c.language = "en";
+    c.dataDir = (fs::temp_directory_path() / "dh-play-banner").string();
+    fs::remove_all(c.dataDir);
+    auto world = std::make_unique<engine::World>(c);
+    world->CreateRegisteredSystems();
+    world->scenes().LoadSceneNow("InGame");
+    world->RunFrames(120);
+    engine::GameObject* banner = world->FindObject("SimulatedBanner/Banner");
+    ASSERT_NE(banner, nullptr) << "the play screen asked for the banner";
+    auto rect = [&](const char* path) {
+        return world->FindObject(path)->GetComponent<engine::RectTransform>()->ScreenRect();
+    };
+    const engine::RectF strip = banner->GetComponent<engine::RectTransform>()->ScreenRect();
+    const auto clear = [&](const engine::RectF& r) { return r.y + r.h <= strip.y + 0.5f; };
+    EXPECT_TRUE(clear(rect("InGameUI/Guide"))) << "the guide line sits above the banner";
+    EXPECT_TRUE(clear(rect("InGameUI/Captions")));
+    PopUpController::Instance()->OpenPopUp("Setting");
+    world->RunFrames(30);
+    const engine::RectF close = rect("PopUps/Setting/Panel/Close");
+    EXPECT_TRUE(clear(close));
+    engine::Graphic* hit =
+        engine::UISystem::Get()->Raycast({close.x + close.w / 2, close.y + close.h * 0.9f});
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->gameObject().Path().rfind("PopUps/Setting/Panel/Close", 0), 0u)
+        << "a tap on Close reaches it";
+    EXPECT_TRUE(clear(rect("PopUps/Setting/Panel/Mobile")));
+    world.reset();
+    fs::remove_all(c.dataDir);
+}
+
 TEST(PlayScreenEntry, TheHouseOpensOnItsFirstHintWithoutAnotherShowingFirst) {
     engine::EngineConfig c;
     c.headless = true;

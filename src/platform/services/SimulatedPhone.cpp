@@ -19,6 +19,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScreenStrip.h"
 #include "platform/ui/Text.h"
 
 namespace engine::services {
@@ -300,8 +301,11 @@ private:
         banner_.Reset(root);
         // A phone's 320 x 50 points at the bottom centre, in canvas units of a 1080-high screen.
         const float scale = 2.4f;
-        Screen::Picture(w, root, "Banner", "ad_banner", {0.5f, 1}, {0, -size.height * scale / 2},
-                        {size.width * scale, size.height * scale});
+        Image* banner =
+            Screen::Picture(w, root, "Banner", "ad_banner", {0.5f, 1}, {0, -size.height * scale / 2},
+                            {size.width * scale, size.height * scale});
+        // The game's screens keep their controls out from under it.
+        banner->gameObject().AddComponent<ScreenStrip>();
     }
 
     World& world_;

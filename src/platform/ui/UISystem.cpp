@@ -22,6 +22,7 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectMask2D.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/ScreenStrip.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Slider.h"
 
@@ -146,6 +147,20 @@ public:
     }
 
     void UpdateLayout() override {
+        LayOut();
+        // A strip that appeared, moved or went this pass moves what keeps clear of it:
+        // lay out once more so this frame already shows it.
+        const auto same = [](const RectI& a, const RectI& b) {
+            return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+        };
+        if (!std::equal(stripsNext_.begin(), stripsNext_.end(), strips_.begin(), strips_.end(), same)) {
+            strips_ = stripsNext_;
+            LayOut();
+        }
+    }
+
+    void LayOut() {
+        stripsNext_.clear();
         items_.clear();
         coverFrom_ = 0;
         laidOut_ = false;
@@ -291,7 +306,7 @@ private:
         if (!o->activeInHierarchy()) return;
         RectTransform* rt = nullptr;
         CanvasGroup* group = nullptr;
-        bool mask = false, nestedCanvas = false;
+        bool mask = false, nestedCanvas = false, strip = false, keepClear = false;
         ButtonFocus* focus = nullptr;
         Graphic* graphics[4];
         int graphicCount = 0;
@@ -310,6 +325,10 @@ private:
                 if (g->enabled() && !group) group = g;
             } else if (dynamic_cast<RectMask2D*>(c)) {
                 mask = mask || c->enabled();
+            } else if (dynamic_cast<ScreenStrip*>(c)) {
+                strip = strip || c->enabled();
+            } else if (dynamic_cast<KeepClearOfStrips*>(c)) {
+                keepClear = keepClear || c->enabled();
             } else if (auto* f = dynamic_cast<ButtonFocus*>(c)) {
                 if (f->enabled()) focus = f;
             } else if (dynamic_cast<Canvas*>(c)) {
@@ -318,8 +337,14 @@ private:
         }
         RectF rect = parentRect;
         if (rt) {
-            if (!root) rt->Resolve(parentRect);
+            if (!root)
+                rt->Resolve(keepClear && o->parent() ? ClearOfStrips(*o->parent(), parentRect) : parentRect);
             rect = rt->rect();
+        }
+        if (strip) {
+            const RectF b = ScreenBounds(o->transform(), rect);
+            stripsNext_.push_back({static_cast<int>(std::floor(b.x)), static_cast<int>(std::floor(b.y)),
+                                   static_cast<int>(std::ceil(b.w)), static_cast<int>(std::ceil(b.h))});
         }
         if (group) {
             st.alpha = group->ignoreParentGroups ? group->alpha : st.alpha * group->alpha;
@@ -348,6 +373,28 @@ private:
             for (int i = 0; i < selectableCount; ++i)
                 focusables_.push_back({focus, selectables[i], st.scope, items_.size(), st.alpha});
         for (GameObject* child : o->children()) Visit(child, rect, st, false);
+    }
+
+    // The parent's rectangle less what of it lies under a strip along the bottom or the
+    // top edge of the screen (over the same columns), in the parent's units.
+    RectF ClearOfStrips(GameObject& parent, RectF r) const {
+        if (strips_.empty() || r.h <= 0) return r;
+        const RectF b = ScreenBounds(parent.transform(), r);
+        if (b.h <= 0) return r;
+        const float sh = static_cast<float>(ScreenHeight());
+        const float unitsPerPixel = r.h / b.h;
+        float top = 0, bottom = 0;
+        for (const RectI& s : strips_) {
+            const float x0 = static_cast<float>(s.x), x1 = static_cast<float>(s.x + s.w);
+            const float y0 = static_cast<float>(s.y), y1 = static_cast<float>(s.y + s.h);
+            if (x1 <= b.x || x0 >= b.x + b.w) continue;
+            if (y1 >= sh - 1) bottom = std::max(bottom, b.y + b.h - y0);
+            if (y0 <= 1) top = std::max(top, y1 - b.y);
+        }
+        top = std::max(0.0f, top) * unitsPerPixel;
+        bottom = std::max(0.0f, bottom) * unitsPerPixel;
+        if (top + bottom >= r.h) return r;
+        return {r.x, r.y + top, r.w, r.h - top - bottom};
     }
 
     Graphic* Hit(Vector2 p) const {
@@ -545,6 +592,8 @@ private:
     size_t coverFrom_ = 0;  // first item drawn: the topmost that covers the output
     bool laidOut_ = false;  // items_ are this frame's (FindCover ran)
     std::vector<RectI> clips_;
+    // Screen rectangles of the strips (ScreenStrip) as of the last layout, and this pass's.
+    std::vector<RectI> strips_, stripsNext_;
     std::vector<Focusable> focusables_;
     std::map<int, PointerState> pointers_;
     Ref<Selectable> focus_;
