@@ -1,13 +1,9 @@
 # Audio facility: OpenAL Soft, plus the sound bank generated at build time from the
-# recipes in assets/sound/*.json by tools/soundgen (one WAV per recipe).
+# recipes in assets/sound/*.json by tools/soundgen (one WAV per recipe), run on the
+# machine that builds (cmake/HostTools.cmake).
 
 pkg_check_modules(DH_OPENAL REQUIRED IMPORTED_TARGET openal)
 target_link_libraries(dh_engine PRIVATE PkgConfig::DH_OPENAL)
-
-file(GLOB DH_SOUNDGEN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/soundgen/*.cpp)
-add_executable(dh_soundgen ${DH_SOUNDGEN_SOURCES})
-target_compile_options(dh_soundgen PRIVATE ${DH_WARNINGS} -O2)
-target_link_libraries(dh_soundgen PRIVATE nlohmann_json::nlohmann_json)
 
 set(DH_SOUND_SRC ${CMAKE_SOURCE_DIR}/assets/sound)
 set(DH_SOUND_OUT ${CMAKE_BINARY_DIR}/assets/sound)
@@ -20,8 +16,8 @@ foreach(recipe ${DH_SOUND_RECIPES})
   set(wav ${DH_SOUND_OUT}/${stem}.wav)
   add_custom_command(OUTPUT ${wav}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${DH_SOUND_OUT}
-    COMMAND ${DH_TOOL_ENV} $<TARGET_FILE:dh_soundgen> ${recipe} ${wav}
-    DEPENDS dh_soundgen ${recipe}
+    COMMAND ${DH_TOOL_ENV} ${DH_SOUNDGEN_EXE} ${recipe} ${wav}
+    DEPENDS ${DH_SOUNDGEN_DEP} ${recipe}
     COMMENT "Generating sound ${stem}.wav"
     VERBATIM)
   list(APPEND DH_SOUND_WAVS ${wav})
@@ -33,7 +29,7 @@ add_dependencies(duskhouse_assets dh_sound_bank)
 # The tests check that the tool is deterministic; they need to know where it is.
 function(dh_audio_wire_tests)
   if(TARGET duskhouse_tests)
-    target_compile_definitions(duskhouse_tests PRIVATE DH_SOUNDGEN="$<TARGET_FILE:dh_soundgen>")
+    target_compile_definitions(duskhouse_tests PRIVATE DH_SOUNDGEN="${DH_SOUNDGEN_EXE}")
   endif()
 endfunction()
 cmake_language(DEFER CALL dh_audio_wire_tests)

@@ -9,10 +9,6 @@ target_link_libraries(dh_engine PRIVATE SDL2::SDL2 SDL2_image::SDL2_image)
 
 find_program(DH_RSVG_CONVERT rsvg-convert REQUIRED)
 
-add_executable(dh_atlas_pack ${CMAKE_SOURCE_DIR}/tools/atlas_pack.cpp)
-target_compile_options(dh_atlas_pack PRIVATE ${DH_WARNINGS})
-target_link_libraries(dh_atlas_pack PRIVATE SDL2::SDL2 SDL2_image::SDL2_image nlohmann_json::nlohmann_json)
-
 set(DH_ART_SRC ${CMAKE_SOURCE_DIR}/assets/art)
 set(DH_ART_OUT ${CMAKE_BINARY_DIR}/assets/art)
 
@@ -50,8 +46,8 @@ foreach(family_dir ${DH_ART_FAMILIES})
   set(atlas_png ${DH_ART_OUT}/${family}.png)
   set(atlas_json ${DH_ART_OUT}/${family}.json)
   add_custom_command(OUTPUT ${atlas_png} ${atlas_json}
-    COMMAND ${DH_TOOL_ENV} $<TARGET_FILE:dh_atlas_pack> --family ${family} --out ${DH_ART_OUT} ${meta_arg} ${pngs}
-    DEPENDS dh_atlas_pack ${pngs} ${meta_dep}
+    COMMAND ${DH_TOOL_ENV} ${DH_ATLAS_PACK_EXE} --family ${family} --out ${DH_ART_OUT} ${meta_arg} ${pngs}
+    DEPENDS ${DH_ATLAS_PACK_DEP} ${pngs} ${meta_dep}
     COMMENT "Packing art atlas ${family}"
     VERBATIM)
   list(APPEND DH_ART_ATLASES ${atlas_png} ${atlas_json})
