@@ -49,6 +49,7 @@ engine::FlagCheck SeedCheck() {
 const std::vector<engine::FlagInfo>& AppFlags() {
     static const std::vector<engine::FlagInfo> flags = {
         {"--help", "", "print this list and exit", {}},
+        {"--version", "", "print the game's version and exit", {}},
         {"--headless",
          "",
          "no window and null audio; runs --frames frames at a fixed frame time, then exits",
@@ -175,6 +176,9 @@ int main(int argc, char* argv[]) {
         try {
             if (arg == "--help") {
                 PrintHelp();
+                return 0;
+            } else if (arg == "--version") {
+                std::printf("duskhouse %s\n", duskhouse::BuildVersion());
                 return 0;
             } else if (arg == "--headless") {
                 config.headless = true;
