@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "services/PermissionManager.h"
 #include "ui/CaptionPanel.h"
 #include "ui/KeyRebindButton.h"
 #include "ui/LocalizationManager.h"
@@ -50,10 +52,11 @@ void ShowAll(engine::GameObject& o) {
 
 class LabelFit {
 public:
-    LabelFit(const char* scene, bool mobile) {
+    LabelFit(const char* scene, bool mobile, const char* region) {
         engine::EngineConfig c;
         c.headless = true;
         c.mobile = mobile;
+        if (region) c.extra["region"] = region;
         c.dataDir = dir.string();
         fs::remove_all(dir);
         world = std::make_unique<engine::World>(c);
@@ -63,7 +66,8 @@ public:
         for (engine::Canvas* canvas : world->FindAll<engine::Canvas>(true))
             if (canvas->isRootCanvas()) ShowAll(canvas->gameObject());
         world->Frame();
-        where = std::string(scene) + (mobile ? " (phone)" : " (desktop)");
+        where = std::string(scene) + (mobile ? " (phone" : " (desktop") +
+                (region ? std::string(", ") + region : "") + ")";
     }
     ~LabelFit() {
         world.reset();
@@ -75,6 +79,7 @@ public:
         world->Frame();
         for (engine::Text* t : world->FindAll<engine::Text>()) {
             if (!t->enabled() || t->text.empty()) continue;
+            checked.insert(t->gameObject().Path());
             auto* rt = t->GetComponent<engine::RectTransform>();
             if (!rt) continue;
             const engine::RectF box = rt->rect();
@@ -110,7 +115,8 @@ public:
     std::unique_ptr<engine::World> world;
     std::string where;
     std::vector<std::string> faults;
-    std::set<std::string> seen;  // each label and text once
+    std::set<std::string> seen;     // each label and text once
+    std::set<std::string> checked;  // the labels laid out
 };
 
 std::vector<std::string> TextsOf(const std::vector<std::string>& keys) {
@@ -133,10 +139,13 @@ TEST(LabelFit, EveryLabelOfEveryScreenFitsItsBoxInEveryLanguage) {
     struct Screen {
         const char* scene;
         bool mobile;
+        const char* region;  // the phone's first start shows this region's permission notice
     };
-    for (const Screen s : {Screen{"Logo", false}, Screen{"Title", false}, Screen{"Title", true},
-                           Screen{"InGame", false}, Screen{"InGame", true}}) {
-        LabelFit fit(s.scene, s.mobile);
+    for (const Screen s :
+         {Screen{"Logo", false, nullptr}, Screen{"Title", false, nullptr}, Screen{"Title", true, "US"},
+          Screen{"Title", true, "KR"}, Screen{"Title", true, "DE"}, Screen{"InGame", false, nullptr},
+          Screen{"InGame", true, nullptr}}) {
+        LabelFit fit(s.scene, s.mobile, s.region);
         for (int lang = 0; lang < 5; ++lang) {
             LocalizationManager::Instance()->ApplyLanguage(static_cast<LanguageType>(lang));
             const std::string state =
@@ -172,6 +181,18 @@ TEST(LabelFit, EveryLabelOfEveryScreenFitsItsBoxInEveryLanguage) {
                 decorated.push_back(CaptionPanel::Decorate(c, CaptionDirection::Left));
             fit.CheckEach("InGameUI/Captions/Line0", decorated, state);
             fit.CheckEach("InGameUI/Captions/Line1", decorated, state);
+        }
+        if (s.region) {
+            // The notice again from the settings' side: the view-only form.
+            Orbis::Content::PermissionManager::Instance()->OnForcePermission(
+                [](Orbis::Content::PermissionState) {});
+            fit.world->RunFrames(3);
+            fit.checked.clear();
+            fit.Check("view-only notice");
+            EXPECT_TRUE(std::any_of(
+                fit.checked.begin(), fit.checked.end(),
+                [](const std::string& p) { return p.rfind("PermissionManager/PermissionView/", 0) == 0; }))
+                << "the view-only notice was laid out (" << s.region << ")";
         }
         faults.insert(faults.end(), fit.faults.begin(), fit.faults.end());
     }
