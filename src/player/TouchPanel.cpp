@@ -7,6 +7,7 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/UISystem.h"
 
 using engine::Vector3;
 using KestrelLibrary::EventSystem::EVENT_TYPE;
@@ -58,11 +59,14 @@ void TouchPanel::ControlActiveIgnoreInput(bool isIgnore) {
     }
 }
 
-bool TouchPanel::Paused() const {
-    return gameObject().world().time().timeScale <= 0.0f;
+bool TouchPanel::InputHeldBack() const {
+    if (gameObject().world().time().timeScale <= 0.0f) return true;
+    // A menu over the house (the game-over panel) takes the arrows for its buttons.
+    const auto* ui = gameObject().world().GetSystem<engine::UISystem>();
+    return ui && ui->menuHasArrows();
 }
 
-void TouchPanel::ReleaseForPause() {
+void TouchPanel::ReleaseHeldInput() {
     const bool walking = isClick || pressingKeyboard || pressingStick_;
     isClick = false;
     touchHeld_ = false;
@@ -74,7 +78,7 @@ void TouchPanel::ReleaseForPause() {
 }
 
 void TouchPanel::OnPointerDown(const engine::PointerEvent& pointer) {
-    if (isIgnoreInput || isClick || Paused()) return;
+    if (isIgnoreInput || isClick || InputHeldBack()) return;
     isClick = true;
     touchHeld_ = false;
     const Vector3 p{pointer.position.x, pointer.position.y, 0};
@@ -121,8 +125,8 @@ void TouchPanel::Update() {
         return;
     }
     // Keys that move a popup's focus must not walk the child under it.
-    if (Paused()) {
-        ReleaseForPause();
+    if (InputHeldBack()) {
+        ReleaseHeldInput();
         return;
     }
     RepeatHeldTouch();

@@ -48,10 +48,11 @@ private:
               const KestrelLibrary::EventSystem::EventParam& p = {});
     void UpdateArrowKeys();
     void UpdateStick();
-    // The game is paused (a popup or the settings show): the child takes no input.
-    bool Paused() const;
+    // The game is paused (a popup or the settings show) or a menu has the arrow keys (the
+    // game-over panel): the child takes no input.
+    bool InputHeldBack() const;
     // Lets go of every held input, telling the child to stop if it was walking.
-    void ReleaseForPause();
+    void ReleaseHeldInput();
 
     engine::Ref<KestrelLibrary::EventSystem::EventLibrary> bus_;
     bool pressingStick_ = false;

@@ -135,6 +135,7 @@ TEST_F(PlayScreen, PopupsOpenedDuringAGameOverShowAboveItAndTakeTheKeys) {
 
 TEST_F(PlayScreen, TheGameOverPanelShowsItsFocusFromTheFirstArrow) {
     GameOverToTheEndPanel();
+    const engine::Vector3 caughtAt = Player::Instance()->transform().position();
     // Each first press shows the focus where it is (at first the revive button) and
     // moves nothing; the next one moves it. The two buttons lie side by side, so Left
     // and Right move it as Up and Down do.
@@ -153,6 +154,12 @@ TEST_F(PlayScreen, TheGameOverPanelShowsItsFocusFromTheFirstArrow) {
         EXPECT_NE(Focused(), where) << "the second press moves the focus";
         where = Focused();
     }
+    // Held, the arrows still only answer the panel: the child under it stays put.
+    engine::Input::ScriptKey(Key::Right, true);
+    world->RunFrames(30);
+    engine::Input::ScriptKey(Key::Right, false);
+    world->Frame();
+    EXPECT_EQ(Player::Instance()->transform().position().x, caughtAt.x);
 }
 
 TEST_F(PlayScreen, APopupInPlayPausesTheGameAndTheArrowsDoNotWalkTheChild) {

@@ -157,6 +157,9 @@ public:
             strips_ = stripsNext_;
             LayOut();
         }
+        const auto scope = TopScope();
+        menuHasArrows_ = std::any_of(scope.begin(), scope.end(),
+                                     [](const Focusable* f) { return f->marker->arrowNavigation; });
     }
 
     void LayOut() {
@@ -215,6 +218,7 @@ public:
 
     Selectable* focused() const override { return focus_.Get(); }
     bool focusShown() const override { return showFocus_ && focus_.Get(); }
+    bool menuHasArrows() const override { return menuHasArrows_; }
     int pressedPointerCount() const override {
         int n = 0;
         for (const auto& [id, p] : pointers_)
@@ -600,6 +604,7 @@ private:
     // The control last focused in each scope (scope objects may go; the map is small).
     std::map<GameObject*, Ref<Selectable>> lastFocus_;
     bool showFocus_ = false;
+    bool menuHasArrows_ = false;  // as of the last layout
 };
 
 const SystemRegistrar kUISystem{

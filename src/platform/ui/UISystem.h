@@ -43,6 +43,9 @@ public:
     // Whether the focus frame shows (a key has moved or shown the focus since the last
     // pointer press).
     virtual bool focusShown() const = 0;
+    // Whether the topmost focus scope is a menu that the arrow keys move through (as of
+    // the last layout): the player is in a menu, not walking.
+    virtual bool menuHasArrows() const = 0;
     // Pointers (ids) held on some element now.
     virtual int pressedPointerCount() const = 0;
 };
