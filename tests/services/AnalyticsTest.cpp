@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <thread>
 
 #include "core/SettingsKeys.h"
 #include "platform/core/Log.h"
+#include "platform/core/NoThreads.h"
 #include "platform/device/Device.h"
+#include "platform/services/Backends_internal.h"
 #include "platform/services/LocalEventSink.h"
 #include "services/AnalyticsCoreManager.h"
 #include "services/EventLogManager.h"
@@ -86,8 +89,8 @@ TEST(EventLogManager, AnEarlierInstallVersionIsNotANewUser) {
     EXPECT_EQ(w.world->settings().GetString(SettingsKeys::installVer), "0.9.0");
 }
 
-TEST(LocalEventSink, TheFileIsCappedAndTheNewestEventsKept) {
-    const fs::path dir = TempDir("cap");
+static void CheckTheFileIsCappedAndTheNewestEventsKept(const char* name) {
+    const fs::path dir = TempDir(name);
     fs::create_directories(dir);
     const fs::path file = dir / "events.jsonl";
     {
@@ -127,6 +130,32 @@ TEST(LocalEventSink, AFileThatCannotBeMovedAsideStopsAtTheCap) {
     EXPECT_EQ(log.Count("cannot move the full local event file", true), 1u);
     EXPECT_TRUE(fs::exists(dir / "events.jsonl.1" / "kept"));
     fs::remove_all(dir);
+}
+
+TEST(LocalEventSink, TheFileIsCappedAndTheNewestEventsKept) {
+    CheckTheFileIsCappedAndTheNewestEventsKept("cap");
+}
+
+TEST(LocalEventSink, WithoutThreadsEachLineIsWrittenAsItComes) {
+    NoThreads noThreads;
+    CheckTheFileIsCappedAndTheNewestEventsKept("cap-in-place");
+    const fs::path dir = TempDir("in-place");
+    fs::create_directories(dir);
+    engine::services::LocalEventSink sink((dir / "events.jsonl").string());
+    sink.WriteCall("analytics", "SetUserId", "u1");
+    const auto lines = ReadLines(dir / "events.jsonl");  // no Flush: already there
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["value"], "u1");
+    fs::remove_all(dir);
+}
+
+TEST(LocalAnalytics, WithoutThreadsTheStartUpCheckAnswersBeforeItReturns) {
+    NoThreads noThreads;
+    auto analytics =
+        engine::services::MakeLocalAnalytics(std::make_shared<engine::services::LocalEventSink>(""));
+    std::optional<engine::services::DependencyStatus> status;
+    analytics->CheckAndFixDependenciesAsync([&](engine::services::DependencyStatus s) { status = s; });
+    EXPECT_EQ(status, engine::services::DependencyStatus::Available);
 }
 
 TEST(AnalyticsCoreManager, TheStartUpCompletesOnAWorkerAndHandsBackOnTheMainThread) {

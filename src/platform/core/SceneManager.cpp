@@ -4,6 +4,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/core/Threads.h"
 #include "platform/core/World.h"
 #include "platform/files/Files.h"
 
@@ -65,7 +66,7 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(const std::string& nameO
     }
     AsyncLoad* raw = op.get();
     // Reading and parsing run on a worker; building the objects is main-thread work.
-    op->worker_ = std::thread([raw] {
+    auto parse = [raw] {
         try {
             raw->progress_ = 0.1f;
             raw->data_ = SceneData::FromFile(raw->path_);
@@ -74,7 +75,12 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(const std::string& nameO
         }
         raw->progress_ = 0.9f;
         raw->parsed_ = true;
-    });
+    };
+    // Without threads the file is read here; it is still taken in at the frame's end.
+    if (threads::Available())
+        op->worker_ = std::thread(parse);
+    else
+        parse();
     return op;
 }
 

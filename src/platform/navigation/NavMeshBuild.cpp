@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/core/Threads.h"
 #include "platform/navigation/NavMeshBuild_internal.h"
 
 namespace engine::navdetail {
@@ -408,7 +409,7 @@ bool TileStore::Update(const Snapshot& snap, const std::atomic<bool>* cancel, Bu
                 failed = true;
         }
     };
-    const int threads = std::clamp(s.threads, 1, static_cast<int>(todo.size()));
+    const int threads = threads::Available() ? std::clamp(s.threads, 1, static_cast<int>(todo.size())) : 1;
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t) pool.emplace_back(work);
     work();
@@ -501,6 +502,13 @@ void Builder::Submit(uint64_t generation, Snapshot snapshot, bool clearFirst, ui
         job->liveRevision = liveRevision;
         pending_ = std::move(job);
         if (running_) cancel_ = true;
+        if (!threads::Available()) {
+            // No worker in this build: the job runs here, its result taken as a worker's.
+            std::unique_lock held(mutex_, std::adopt_lock);
+            RunPending(held);
+            held.release();
+            return;
+        }
         EnsureThread();
     }
     wake_.notify_all();
@@ -578,31 +586,35 @@ void Builder::Run() {
             wake_.wait(lock);
             continue;
         }
-        auto job = std::move(pending_);
-        running_ = true;
-        cancel_ = false;
-        lock.unlock();
-
-        auto t0 = std::chrono::steady_clock::now();
-        auto r = std::make_unique<BuildResult>();
-        r->generation = job->generation;
-        if (job->clearFirst) store_.Clear();
-        bool ok = store_.Update(job->snapshot, &cancel_, r->stats);
-        r->revision = store_.revision();
-        // Nothing changed since the live mesh was made (the surface polls for
-        // changes every second): keep that mesh, agents need not re-plan.
-        r->unchanged = job->liveRevision != 0 && r->revision == job->liveRevision;
-        if (ok && !cancel_ && !r->unchanged) r->mesh = store_.Assemble();
-        r->stats.workerMs = MsSince(t0);
-
-        lock.lock();
-        running_ = false;
-        if (ok && !cancel_ && !pending_ && !quit_) result_ = std::move(r);
-        lock.unlock();
-        r.reset();  // a dropped result is freed outside the lock
-        lock.lock();
+        RunPending(lock);
     }
     idle_.notify_all();
+}
+
+void Builder::RunPending(std::unique_lock<std::mutex>& lock) {
+    auto job = std::move(pending_);
+    running_ = true;
+    cancel_ = false;
+    lock.unlock();
+
+    auto t0 = std::chrono::steady_clock::now();
+    auto r = std::make_unique<BuildResult>();
+    r->generation = job->generation;
+    if (job->clearFirst) store_.Clear();
+    bool ok = store_.Update(job->snapshot, &cancel_, r->stats);
+    r->revision = store_.revision();
+    // Nothing changed since the live mesh was made (the surface polls for
+    // changes every second): keep that mesh, agents need not re-plan.
+    r->unchanged = job->liveRevision != 0 && r->revision == job->liveRevision;
+    if (ok && !cancel_ && !r->unchanged) r->mesh = store_.Assemble();
+    r->stats.workerMs = MsSince(t0);
+
+    lock.lock();
+    running_ = false;
+    if (ok && !cancel_ && !pending_ && !quit_) result_ = std::move(r);
+    lock.unlock();
+    r.reset();  // a dropped result is freed outside the lock
+    lock.lock();
 }
 
 int PathGraph::Id(const dtNavMesh& mesh, dtPolyRef ref) const {

@@ -171,6 +171,8 @@ public:
 
 private:
     void Run();
+    // Runs the waiting job; called with the lock held, returns with it held.
+    void RunPending(std::unique_lock<std::mutex>& lock);
     void EnsureThread();
 
     struct Job {

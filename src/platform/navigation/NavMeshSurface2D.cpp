@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
+#include "platform/core/Threads.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavMeshBuild_internal.h"
 #include "platform/navigation/NavMeshSource2D.h"
@@ -174,7 +175,7 @@ void NavMeshSurface2D::BuildNavMesh() {
     auto t0 = std::chrono::steady_clock::now();
     navdetail::Snapshot snap;
     TakeSnapshot(*this, snap);
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    const int cores = threads::Available() ? static_cast<int>(std::thread::hardware_concurrency()) : 1;
     snap.settings.threads = std::max(snap.settings.threads, std::clamp(cores, 1, 4));
     const uint64_t gen = ++impl_->requested;
     impl_->clearOnNextJob = false;

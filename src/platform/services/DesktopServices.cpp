@@ -9,6 +9,7 @@
 #include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
+#include "platform/core/Threads.h"
 #include "platform/core/World.h"
 #include "platform/services/Backends_internal.h"
 
@@ -47,6 +48,10 @@ public:
     void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) override {
         // The local file needs nothing; the answer still comes from another thread,
         // as a phone's service answers.
+        if (!threads::Available()) {
+            if (done) done(DependencyStatus::Available);
+            return;
+        }
         std::lock_guard lock(threadsMutex_);
         threads_.emplace_back([done = std::move(done)] {
             if (done) done(DependencyStatus::Available);

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/core/Log.h"
+#include "platform/core/Threads.h"
 
 namespace engine::services {
 
@@ -74,7 +75,7 @@ LocalEventSink::LocalEventSink(std::string path, size_t capBytes)
         std::error_code ec;
         fileBytes_ = std::filesystem::exists(path_, ec) ? std::filesystem::file_size(path_, ec) : 0;
         if (ec) fileBytes_ = 0;
-        worker_ = std::thread([this] { Run(); });
+        if (threads::Available()) worker_ = std::thread([this] { Run(); });
     }
 }
 
@@ -125,6 +126,14 @@ void LocalEventSink::Push(std::string line) {
         if (path_.empty()) return;
         pending_.push_back(std::move(line));
         ++handedIn_;
+        if (!worker_.joinable()) {
+            // No worker in this build: the line is written here and now.
+            std::vector<std::string> batch;
+            batch.swap(pending_);
+            WriteBatch(batch);
+            written_ += batch.size();
+            return;
+        }
     }
     wake_.notify_one();
 }

@@ -11,6 +11,7 @@
 #include "platform/core/Assets.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Threads.h"
 #include "platform/core/World.h"
 #include "platform/render/Sprite.h"
 #include "platform/services/Backends_internal.h"
@@ -341,7 +342,8 @@ public:
         listener_ = listener;
         // The key pair takes a moment: made on a worker while the store connects.
         if (!keys_.publicPem.size() && !pendingKeys_.valid())
-            pendingKeys_ = std::async(std::launch::async, [] { return GenerateRsaKeyPair(2048); });
+            pendingKeys_ = std::async(threads::Available() ? std::launch::async : std::launch::deferred,
+                                      [] { return GenerateRsaKeyPair(2048); });
         products_.clear();
         for (const auto& d : products) {
             Product p;

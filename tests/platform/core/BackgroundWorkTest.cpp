@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/NoThreads.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
 #include "platform/navigation/NavMesh.h"
@@ -124,6 +125,16 @@ TEST(BackgroundWork, ReplayedRunsTakeResultsExactlyInTheListedFrames) {
               (Timeline{9, 5, 6}));
     EXPECT_EQ(RunTimeline(BackgroundMode::Replayed, scene, {{7, BackgroundJob::SceneLoad}}),
               (Timeline{-1, 7, 7}));
+}
+
+TEST(BackgroundWork, WithoutThreadsTheWorkIsDoneInPlaceAndTakenInTheSameFrames) {
+    const fs::path scene = WriteScene("InPlaceNext");
+    NoThreads noThreads;
+    EXPECT_EQ(RunTimeline(BackgroundMode::Stepped, scene), (Timeline{3, 3, 6}));
+    EXPECT_EQ(RunTimeline(BackgroundMode::Real, scene), (Timeline{3, 3, 6}));
+    EXPECT_EQ(RunTimeline(BackgroundMode::Replayed, scene,
+                          {{9, BackgroundJob::NavMesh}, {5, BackgroundJob::SceneLoad}}),
+              (Timeline{9, 5, 6}));
 }
 
 TEST(BackgroundWork, RecordingNotesEachTakeInItsFrame) {
