@@ -68,6 +68,21 @@ bool IsReplayRunFlag(const std::string& flag) {
     return run.count(flag) > 0;
 }
 
+// What a run keeps from frame to frame: it outlives the call that starts it, since a
+// browser calls Step from its own loop once a frame.
+struct Session::Loop {
+    std::unique_ptr<engine::Replayer> replayer;
+    std::unique_ptr<engine::Recorder> recorder;
+    std::optional<engine::InputScriptPlayer> player;
+    std::unique_ptr<Autopilot> pilot;
+    bool untilScriptEnds = false;
+    int settleFrames = 1;  // after the script, so its last events show
+    std::chrono::steady_clock::time_point start, last;
+    double replayClock = 0;
+    int run = 0;
+    std::optional<int> failed;  // an exit code decided mid-run
+};
+
 Session::Session() = default;
 
 Session::~Session() {
@@ -164,9 +179,16 @@ std::optional<int> Session::Prepare(engine::EngineConfig& config) {
 }
 
 int Session::Run(engine::World& world, const std::string& firstScene) {
-    std::unique_ptr<engine::Replayer> replayer;
-    if (replay_) replayer = std::make_unique<engine::Replayer>(world, *replay_);
-    std::unique_ptr<engine::Recorder> recorder;
+    if (auto code = Begin(world, firstScene)) return *code;
+    while (Step(world)) {
+    }
+    return Finish(world);
+}
+
+std::optional<int> Session::Begin(engine::World& world, const std::string& firstScene) {
+    loop_ = std::make_unique<Loop>();
+    Loop& l = *loop_;
+    if (replay_) l.replayer = std::make_unique<engine::Replayer>(world, *replay_);
     if (!recordPath.empty()) {
         engine::RecordingHeader header;
         header.version = BuildVersion();
@@ -177,74 +199,85 @@ int Session::Run(engine::World& world, const std::string& firstScene) {
         header.hasSettings = settingsExisted_;
         header.settings = settingsAtStart_;
         try {
-            recorder = std::make_unique<engine::Recorder>(world, recordPath, header);
+            l.recorder = std::make_unique<engine::Recorder>(world, recordPath, header);
         } catch (const engine::RecordingError& e) {
+            loop_.reset();
             return Fail(e.what());
         }
     }
-    std::optional<engine::InputScriptPlayer> player;
-    if (script_) player.emplace(world, std::move(*script_));
-    const bool untilScriptEnds = headless_ && player && !framesGiven;
-    std::unique_ptr<Autopilot> pilot;
+    if (script_) l.player.emplace(world, std::move(*script_));
+    l.untilScriptEnds = headless_ && l.player && !framesGiven;
     if (autopilot) {
         Autopilot::Options options;
         options.pieceSeconds = autopilotPieceSeconds;
         options.trace = autopilotTrace;
-        pilot = std::make_unique<Autopilot>(world, options);
+        l.pilot = std::make_unique<Autopilot>(world, options);
     }
-    int settleFrames = 1;  // after the script, so its last events show
+    l.start = l.last = std::chrono::steady_clock::now();
+    return std::nullopt;
+}
 
+bool Session::Step(engine::World& world) {
     using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    auto last = start;
-    double replayClock = 0;
-    int run = 0;
-    while (!world.quitRequested()) {
-        double dt = world.config().fixedFrameTime;
-        if (replayer) {
-            if (replayer->done()) break;
-            dt = replayer->BeforeFrame();
-        } else if (pilot && (headless_ || framesGiven)) {
-            if (pilot->done() || (framesGiven && run >= frames)) break;
-        } else if (untilScriptEnds) {
-            if (player->done() && settleFrames-- <= 0) break;
-            if (run >= kScriptFrameLimit)
-                return Fail(player->waitingFor() + " after " + std::to_string(run) + " frames", 1);
-        } else if (headless_ || framesGiven) {
-            if (run >= frames) break;
+    Loop& l = *loop_;
+    if (world.quitRequested() || l.failed) return false;
+    double dt = world.config().fixedFrameTime;
+    if (l.replayer) {
+        if (l.replayer->done()) return false;
+        dt = l.replayer->BeforeFrame();
+    } else if (l.pilot && (headless_ || framesGiven || endWithAutopilot)) {
+        if (l.pilot->done() || (framesGiven && l.run >= frames)) return false;
+    } else if (l.untilScriptEnds) {
+        if (l.player->done() && l.settleFrames-- <= 0) return false;
+        if (l.run >= kScriptFrameLimit) {
+            l.failed = Fail(l.player->waitingFor() + " after " + std::to_string(l.run) + " frames", 1);
+            return false;
         }
-        const auto now = Clock::now();
-        if (!headless_ && !replayer) dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        if (player) player->BeforeFrame();
-        if (pilot) pilot->BeforeFrame();
-        world.Frame(dt);
-        ++run;
-        if (recorder) recorder->AfterFrame();
-        if (headless_) continue;
-        if (replayer) {
-            // A windowed replay keeps the recorded pace, stutters included.
-            replayClock += dt;
-            std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
-                                                      std::chrono::duration<double>(replayClock)));
-        } else if (const int fps = world.time().targetFrameRate; fps > 0) {
-            // vsync usually paces us; this caps the rate where it does not.
-            const auto next =
-                now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-            if (Clock::now() < next) std::this_thread::sleep_until(next);
-        }
+    } else if (headless_ || framesGiven) {
+        if (l.run >= frames) return false;
     }
+    const auto now = Clock::now();
+    if (!headless_ && !l.replayer && !fixedStep) dt = std::chrono::duration<double>(now - l.last).count();
+    l.last = now;
+    if (l.player) l.player->BeforeFrame();
+    if (l.pilot) l.pilot->BeforeFrame();
+    world.Frame(dt);
+    ++l.run;
+    if (l.recorder) l.recorder->AfterFrame();
+    if (headless_ || !paceFrames) return true;
+    if (l.replayer) {
+        // A windowed replay keeps the recorded pace, stutters included.
+        l.replayClock += dt;
+        std::this_thread::sleep_until(l.start + std::chrono::duration_cast<Clock::duration>(
+                                                    std::chrono::duration<double>(l.replayClock)));
+    } else if (const int fps = world.time().targetFrameRate; fps > 0) {
+        // vsync usually paces us; this caps the rate where it does not.
+        const auto next =
+            now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+        if (Clock::now() < next) std::this_thread::sleep_until(next);
+    }
+    return true;
+}
 
+void Session::RestartClock() {
+    if (loop_) loop_->last = std::chrono::steady_clock::now();
+}
+
+int Session::Finish(engine::World& world) {
+    // What the run kept refers to the world: it goes before the world does.
+    auto done = std::move(loop_);
+    Loop& l = *done;
+    if (l.failed) return *l.failed;
     const std::string line = StateDigest(world);
     int code = 0;
-    if (recorder && !recorder->Finish(line)) code = Fail(recorder->writer().error(), 1);
-    if (digest || replayer) std::printf("%s\n", line.c_str());
+    if (l.recorder && !l.recorder->Finish(line)) code = Fail(l.recorder->writer().error(), 1);
+    if (digest || l.replayer) std::printf("%s\n", line.c_str());
     if (autopilot) {
-        std::printf("%s\n", pilot->Summary().c_str());
-        if (!pilot->finished() && code == 0) code = 1;
+        std::printf("%s\n", l.pilot->Summary().c_str());
+        if (!l.pilot->finished() && code == 0) code = 1;
     }
     if (stats) std::printf("stats: %s\n", ToString(CountLive(world)).c_str());
-    if (replayer && line != replay_->digest) {
+    if (l.replayer && line != replay_->digest) {
         code = Fail(
             replayPath_ + ": the replay ended differently from the recording (" + replay_->digest + ")", 1);
     }

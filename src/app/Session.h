@@ -58,10 +58,29 @@ public:
     std::optional<int> Prepare(engine::EngineConfig& config);
 
     // Runs the frames (the first scene is loaded) and prints the digest when asked.
-    // Returns the process's exit code.
+    // Returns the process's exit code. The same as Begin, Step until false, Finish.
     int Run(engine::World& world, const std::string& firstScene);
 
+    // The run one frame at a time, for a caller whose loop is not ours (a browser's
+    // animation frames). Begin returns an exit code when the run cannot start; Step
+    // runs one frame and says whether the run goes on; Finish prints what the run
+    // asked for and returns the exit code.
+    std::optional<int> Begin(engine::World& world, const std::string& firstScene);
+    bool Step(engine::World& world);
+    int Finish(engine::World& world);
+    // False when the caller paces the frames itself (the browser's display refresh).
+    bool paceFrames = true;
+    // The run ends where the autopilot does, windowed too (the browser's autopilot).
+    bool endWithAutopilot = false;
+    // Every frame lasts the fixed frame time, as headless (the browser's autopilot,
+    // which may run several frames in one animation frame).
+    bool fixedStep = false;
+    // The next frame's time starts now (after the page was hidden).
+    void RestartClock();
+
 private:
+    struct Loop;
+    std::unique_ptr<Loop> loop_;
     std::unique_ptr<engine::Recording> replay_;
     std::string replayPath_;
     std::optional<engine::InputScript> script_;
