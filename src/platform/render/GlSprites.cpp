@@ -84,6 +84,9 @@ struct GlSprites::Functions {
     void(DH_GLAPI* ActiveTexture)(GLenum);
     void(DH_GLAPI* BindTexture)(GLenum, GLuint);
     void(DH_GLAPI* BindBuffer)(GLenum, GLuint);
+    void(DH_GLAPI* GenBuffers)(GLsizei, GLuint*);
+    void(DH_GLAPI* DeleteBuffers)(GLsizei, const GLuint*);
+    void(DH_GLAPI* BufferData)(GLenum, GLsizeiptr, const void*, GLenum);
     void(DH_GLAPI* DrawArrays)(GLenum, GLint, GLsizei);
     GLuint(DH_GLAPI* CreateShader)(GLenum);
     void(DH_GLAPI* ShaderSource)(GLuint, GLsizei, const GLchar* const*, const GLint*);
@@ -116,17 +119,18 @@ struct GlSprites::Functions {
                Load(BlendFuncSeparate, "glBlendFuncSeparate") &&
                Load(BlendEquationSeparate, "glBlendEquationSeparate") &&
                Load(ActiveTexture, "glActiveTexture") && Load(BindTexture, "glBindTexture") &&
-               Load(BindBuffer, "glBindBuffer") && Load(DrawArrays, "glDrawArrays") &&
-               Load(CreateShader, "glCreateShader") && Load(ShaderSource, "glShaderSource") &&
-               Load(CompileShader, "glCompileShader") && Load(GetShaderiv, "glGetShaderiv") &&
-               Load(GetShaderInfoLog, "glGetShaderInfoLog") && Load(DeleteShader, "glDeleteShader") &&
-               Load(CreateProgram, "glCreateProgram") && Load(AttachShader, "glAttachShader") &&
-               Load(BindAttribLocation, "glBindAttribLocation") && Load(LinkProgram, "glLinkProgram") &&
-               Load(GetProgramiv, "glGetProgramiv") && Load(GetProgramInfoLog, "glGetProgramInfoLog") &&
-               Load(DeleteProgram, "glDeleteProgram") && Load(UseProgram, "glUseProgram") &&
-               Load(GetUniformLocation, "glGetUniformLocation") && Load(Uniform1i, "glUniform1i") &&
-               Load(Uniform4f, "glUniform4f") && Load(Uniform1f, "glUniform1f") &&
-               Load(EnableVertexAttribArray, "glEnableVertexAttribArray") &&
+               Load(BindBuffer, "glBindBuffer") && Load(GenBuffers, "glGenBuffers") &&
+               Load(DeleteBuffers, "glDeleteBuffers") && Load(BufferData, "glBufferData") &&
+               Load(DrawArrays, "glDrawArrays") && Load(CreateShader, "glCreateShader") &&
+               Load(ShaderSource, "glShaderSource") && Load(CompileShader, "glCompileShader") &&
+               Load(GetShaderiv, "glGetShaderiv") && Load(GetShaderInfoLog, "glGetShaderInfoLog") &&
+               Load(DeleteShader, "glDeleteShader") && Load(CreateProgram, "glCreateProgram") &&
+               Load(AttachShader, "glAttachShader") && Load(BindAttribLocation, "glBindAttribLocation") &&
+               Load(LinkProgram, "glLinkProgram") && Load(GetProgramiv, "glGetProgramiv") &&
+               Load(GetProgramInfoLog, "glGetProgramInfoLog") && Load(DeleteProgram, "glDeleteProgram") &&
+               Load(UseProgram, "glUseProgram") && Load(GetUniformLocation, "glGetUniformLocation") &&
+               Load(Uniform1i, "glUniform1i") && Load(Uniform4f, "glUniform4f") &&
+               Load(Uniform1f, "glUniform1f") && Load(EnableVertexAttribArray, "glEnableVertexAttribArray") &&
                Load(DisableVertexAttribArray, "glDisableVertexAttribArray") &&
                Load(VertexAttribPointer, "glVertexAttribPointer") &&
                Load(GetVertexAttribiv, "glGetVertexAttribiv") &&
@@ -143,6 +147,7 @@ std::unique_ptr<GlSprites> GlSprites::Create(bool gles) {
 GlSprites::~GlSprites() {
     // The context may already be gone with the renderer; GL frees the program with it.
     if (program_ && gl_ && SDL_GL_GetCurrentContext()) gl_->DeleteProgram(program_);
+    if (buffer_ && gl_ && SDL_GL_GetCurrentContext()) gl_->DeleteBuffers(1, &buffer_);
 }
 
 bool GlSprites::Init(bool gles) {
@@ -206,6 +211,7 @@ bool GlSprites::Init(bool gles) {
     gl_->UseProgram(program_);
     gl_->Uniform1i(uTexture_, 0);
     gl_->UseProgram(static_cast<GLuint>(previousProgram));
+    gl_->GenBuffers(1, &buffer_);
 
     GLfloat range[2] = {0, 0};
     gl_->GetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
@@ -290,7 +296,6 @@ bool GlSprites::Draw(unsigned glTexture, const SpriteInstance* sprites, int coun
         gl.Uniform4f(uView_, 2.0f / fw, -2.0f / fh, 2.0f * fm / fw - 1.0f, 1.0f - 2.0f * fm / fh);
     gl.Uniform1f(uFlip_, target.isTexture ? -1.0f : 1.0f);
     gl.BindTexture(GL_TEXTURE_2D, glTexture);
-    gl.BindBuffer(GL_ARRAY_BUFFER, 0);
     gl.Viewport(-margin, -margin, vw, vh);
     gl.Enable(GL_SCISSOR_TEST);
     if (target.clip) {
@@ -311,8 +316,13 @@ bool GlSprites::Draw(unsigned glTexture, const SpriteInstance* sprites, int coun
         gl.Enable(GL_VERTEX_PROGRAM_POINT_SIZE);
         gl.Enable(GL_POINT_SPRITE);
     }
+    // The points go through a buffer of our own: WebGL has no client-side arrays, and
+    // a fresh store each draw keeps the driver from waiting on the previous one.
     const GLsizei stride = sizeof(Point);
-    const char* base = reinterpret_cast<const char*>(points_.data());
+    gl.BindBuffer(GL_ARRAY_BUFFER, buffer_);
+    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points_.size() * sizeof(Point)), points_.data(),
+                  GL_STREAM_DRAW);
+    const char* base = nullptr;
     gl.VertexAttribPointer(kPoint, 3, GL_FLOAT, GL_FALSE, stride, base + offsetof(Point, x));
     gl.VertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + offsetof(Point, rgba));
     gl.VertexAttribPointer(kUv, 4, GL_FLOAT, GL_FALSE, stride, base + offsetof(Point, uv));
@@ -324,8 +334,10 @@ bool GlSprites::Draw(unsigned glTexture, const SpriteInstance* sprites, int coun
     for (unsigned a = 0; a < kAttributes; ++a) {
         const Attribute& s = saved[a];
         gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(s.buffer));
-        gl.VertexAttribPointer(a, s.size, static_cast<GLenum>(s.type), static_cast<GLboolean>(s.normalized),
-                               s.stride, s.pointer);
+        // An attribute never pointed anywhere stays so (WebGL refuses a pointer without a buffer).
+        if (s.buffer != 0 || s.pointer != nullptr)
+            gl.VertexAttribPointer(a, s.size, static_cast<GLenum>(s.type),
+                                   static_cast<GLboolean>(s.normalized), s.stride, s.pointer);
         if (s.enabled)
             gl.EnableVertexAttribArray(a);
         else

@@ -47,6 +47,7 @@ private:
 
     std::unique_ptr<Functions> gl_;
     unsigned program_ = 0;
+    unsigned buffer_ = 0;
     int uView_ = -1, uFlip_ = -1, uTexture_ = -1;
     int maxViewport_[2] = {0, 0};
     float maxPointSize_ = 0;
