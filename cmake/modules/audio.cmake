@@ -4,6 +4,10 @@
 
 pkg_check_modules(DH_OPENAL REQUIRED IMPORTED_TARGET openal)
 target_link_libraries(dh_engine PRIVATE PkgConfig::DH_OPENAL)
+# The browser build preloads the generated assets of a native build.
+if(DH_WEB)
+  return()
+endif()
 
 set(DH_SOUND_SRC ${CMAKE_SOURCE_DIR}/assets/sound)
 set(DH_SOUND_OUT ${CMAKE_BINARY_DIR}/assets/sound)

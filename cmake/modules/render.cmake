@@ -6,6 +6,10 @@ find_package(SDL2 REQUIRED)
 # SDL2_image's version file is broken on Debian 12: no version here.
 find_package(SDL2_image REQUIRED)
 target_link_libraries(dh_engine PRIVATE SDL2::SDL2 SDL2_image::SDL2_image)
+# The browser build preloads the generated assets of a native build.
+if(DH_WEB)
+  return()
+endif()
 
 find_program(DH_RSVG_CONVERT rsvg-convert REQUIRED)
 

@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/Session.h"
+#ifdef __EMSCRIPTEN__
+#include "app/WebMain.h"
+#endif
 
 #include "platform/core/EngineConfig.h"
 #include "platform/core/Flags.h"
@@ -127,7 +131,7 @@ void PrintHelp() {
 }
 
 // A run whose requested output was not produced fails, with one line.
-int FinishRun(engine::World& world) {
+[[maybe_unused]] int FinishRun(engine::World& world) {
     auto* render = world.GetSystem<engine::RenderSystem>();
     if (render && !render->FinishRequestedOutput()) {
         std::fprintf(stderr, "duskhouse: the screenshot was not written (see the log above)\n");
@@ -145,8 +149,13 @@ int main(int argc, char* argv[]) {
     int frames = 60;
     bool framesGiven = false;
     std::string dataDir;
-    duskhouse::Session session;
+    // On the heap: in a browser the run outlives main().
+    auto sessionOwner = std::make_unique<duskhouse::Session>();
+    duskhouse::Session& session = *sessionOwner;
     std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef __EMSCRIPTEN__
+    args = duskhouse::BrowserArguments(std::move(args));
+#endif
     session.args = args;
     // A replay runs with the recorded flags; a bad recording stops here.
     if (auto code = session.LoadReplay(args)) return *code;
@@ -242,7 +251,8 @@ int main(int argc, char* argv[]) {
     // A bad script or recording target stops the run before anything is loaded or stored.
     if (auto code = session.Prepare(config)) return *code;
 
-    engine::World world(config);
+    auto worldOwner = std::make_unique<engine::World>(config);
+    engine::World& world = *worldOwner;
     // The game starts at the logo screen, which leads to the title.
     if (scene.empty()) scene = "Logo";
     world.CreateRegisteredSystems();
@@ -253,7 +263,11 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+#ifdef __EMSCRIPTEN__
+    return duskhouse::RunInBrowser(std::move(worldOwner), std::move(sessionOwner), scene);
+#else
     const int code = session.Run(world, scene);
     const int output = FinishRun(world);
     return code != 0 ? code : output;
+#endif
 }

@@ -3,7 +3,21 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifdef __EMSCRIPTEN__
+// The browser's OpenAL (Web Audio) has neither loopback nor deferred updates; both are
+// looked for at run time, so these names only need to exist.
+using LPALCLOOPBACKOPENDEVICESOFT = ALCdevice* (*)(const ALCchar*);
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#define ALC_FORMAT_CHANNELS_SOFT 0x1990
+#define ALC_FORMAT_TYPE_SOFT 0x1991
+#define ALC_HRTF_SOFT 0x1992
+#define ALC_STEREO_SOFT 0x1501
+#define ALC_FLOAT_SOFT 0x1406
+inline void alDeferUpdatesSOFT() {}
+inline void alProcessUpdatesSOFT() {}
+#else
 #include <AL/alext.h>
+#endif
 
 #include <algorithm>
 #include <cmath>

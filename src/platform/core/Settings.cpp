@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/core/Log.h"
+#include "platform/core/SaveFolder.h"
 #include "platform/files/Files.h"
 
 namespace fs = std::filesystem;
@@ -159,6 +160,7 @@ bool Settings::Save() {
         Log::Error("Cannot replace " + path_ + "; the previous file is kept");
         return false;
     }
+    SaveFolderChanged();
     return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
+#include "platform/core/SaveFolder.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
 
@@ -182,6 +183,8 @@ std::string DeviceUniqueIdentifier() {
                 fs::remove(tmp, ec);
                 Log::Error("Cannot store the device identifier in " + file.string() +
                            "; it lasts for this run only");
+            } else {
+                SaveFolderChanged();
             }
         }
     } else {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/core/FloatChars.h"
 #include "platform/core/World.h"
 #include "platform/files/Files.h"
 
@@ -84,7 +85,7 @@ public:
     float Float(const char* what, float lo, float hi) {
         std::string_view w = Word(what);
         float v = 0;
-        auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        auto [p, ec] = FloatFromChars(w.data(), w.data() + w.size(), v);
         if (ec != std::errc() || p != w.data() + w.size() || !std::isfinite(v))
             Fail(std::string("bad ") + what + " '" + std::string(w) + "' (a number)");
         if (v < lo || v > hi) Fail(std::string(what) + " " + std::string(w) + " out of range");

@@ -3,7 +3,7 @@
 // OpenGL ES 2 on phones, desktop OpenGL elsewhere. Entry points are always looked up
 // through SDL, never linked. Internal to the render facility.
 
-#if defined(__ANDROID__) || defined(__IPHONEOS__)
+#if defined(__ANDROID__) || defined(__IPHONEOS__) || defined(__EMSCRIPTEN__)
 #include <SDL_opengles2.h>
 #define DH_GLAPI GL_APIENTRY
 #else

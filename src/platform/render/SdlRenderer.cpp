@@ -32,7 +32,8 @@ SDL_BlendMode ToSdl(BlendMode b) {
     return SDL_BLENDMODE_BLEND;
 }
 
-#if defined(__ANDROID__) || defined(__IPHONEOS__)
+// A browser has WebGL, which is GLES 2: SDL has no desktop GL renderer there.
+#if defined(__ANDROID__) || defined(__IPHONEOS__) || defined(__EMSCRIPTEN__)
 constexpr const char* kAcceleratedDriver = "opengles2";
 #else
 constexpr const char* kAcceleratedDriver = "opengl";

@@ -165,8 +165,15 @@ LocalEventSink& LocalEvents() {
 }
 
 std::string LocalEventFilePath(const EngineConfig& config) {
+    // In a browser the events stay in memory: nothing is sent, and the save folder
+    // holds only what the player chose.
+#ifdef __EMSCRIPTEN__
+    (void)config;
+    return "";
+#else
     if (config.dataDir.empty()) return "";
     return (std::filesystem::path(config.dataDir) / "analytics.jsonl").string();
+#endif
 }
 
 const ServiceConfig& Config() {

@@ -1,0 +1,84 @@
+#!/usr/bin/python3
+"""Fonts for the browser build: the faces of assets/project/fonts.json cut down to the
+characters the game's texts use, written under OUT as they lie under /usr/share/fonts
+(the browser build reads them from the same paths). A collection keeps its faces in
+their places, so the face numbers of fonts.json still hold.
+
+    web_fonts.py ASSETS OUT
+"""
+import json
+import pathlib
+import sys
+
+from fontTools import subset
+from fontTools.ttLib import TTCollection, TTFont
+
+FONT_ROOT = pathlib.Path("/usr/share/fonts")
+
+
+def strings(value):
+    if isinstance(value, str):
+        yield value
+    elif isinstance(value, dict):
+        for k, v in value.items():
+            yield k
+            yield from strings(v)
+    elif isinstance(value, list):
+        for v in value:
+            yield from strings(v)
+
+
+def characters(assets):
+    # Every string of every data file: a superset of what is drawn, and cheap.
+    chars = set(chr(c) for c in range(0x20, 0x7F))
+    chars.update("…—–‘’“”·•×←→↑↓©")
+    for path in sorted(assets.rglob("*.json")):
+        try:
+            doc = json.loads(path.read_text(encoding="utf-8"))
+        except (UnicodeDecodeError, json.JSONDecodeError) as e:
+            sys.exit(f"web_fonts: {path}: not readable JSON ({e})")
+        for s in strings(doc):
+            chars.update(s)
+    return {ord(c) for c in chars if ord(c) >= 0x20}
+
+
+def cut(font, unicodes):
+    options = subset.Options()
+    options.layout_features = ["*"]
+    options.name_IDs = ["*"]
+    options.notdef_outline = True
+    options.recalc_bounds = True
+    sub = subset.Subsetter(options)
+    sub.populate(unicodes=unicodes)
+    sub.subset(font)
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit("usage: web_fonts.py ASSETS OUT")
+    assets, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
+    config = json.loads((assets / "project" / "fonts.json").read_text(encoding="utf-8"))
+    files = sorted({f[k] for f in config["fonts"] for k in ("file", "boldFile") if f.get(k)})
+    unicodes = characters(assets)
+    for name in files:
+        src = pathlib.Path(name)
+        if FONT_ROOT not in src.parents:
+            sys.exit(f"web_fonts: {name}: fonts.json names a font outside {FONT_ROOT}")
+        if not src.exists():
+            sys.exit(f"web_fonts: {name}: no such font (install the font package named in scripts/deps.sh)")
+        dest = out / src.relative_to(FONT_ROOT)
+        dest.parent.mkdir(parents=True, exist_ok=True)
+        if src.suffix.lower() in (".ttc", ".otc"):
+            collection = TTCollection(str(src))
+            for font in collection.fonts:
+                cut(font, unicodes)
+            collection.save(str(dest))
+        else:
+            font = TTFont(str(src))
+            cut(font, unicodes)
+            font.save(str(dest))
+        print(f"  {dest.relative_to(out)}: {src.stat().st_size // 1024} KB -> {dest.stat().st_size // 1024} KB")
+
+
+if __name__ == "__main__":
+    main()
