@@ -1,14 +1,13 @@
 # The browser build (scripts/web): read at the end of project() through
 # CMAKE_PROJECT_INCLUDE, with Emscripten's toolchain and the libraries' prefix on
-# CMAKE_PREFIX_PATH. The generated assets come from a native build (DH_WEB_ASSETS) and
-# go into the preloaded data with the source assets and the fonts (DH_WEB_FONTS).
+# CMAKE_PREFIX_PATH. The generated assets come from a native build (DH_WEB_ASSETS, with
+# the cut fonts in its fonts/) and go into the preloaded data with the source assets.
 
 if(NOT EMSCRIPTEN)
   message(FATAL_ERROR "cmake/WebBuild.cmake is for Emscripten builds (scripts/web)")
 endif()
 set(DH_WEB ON)
 set(DH_WEB_ASSETS "" CACHE PATH "generated assets of a native build (art atlases, sounds)")
-set(DH_WEB_FONTS "" CACHE PATH "the fonts, subset, laid out as under /usr/share/fonts")
 
 # SDL_image reads PNG with its own stb_image, yet its config asks for libpng: an empty
 # stand-in answers. Static SDL_image and SDL_ttf name their targets -static only.
@@ -45,9 +44,6 @@ function(dh_web_link)
     "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/sound")
   if(DH_WEB_ASSETS)
     list(APPEND opts "SHELL:--preload-file ${DH_WEB_ASSETS}@/generated")
-  endif()
-  if(DH_WEB_FONTS)
-    list(APPEND opts "SHELL:--preload-file ${DH_WEB_FONTS}@/usr/share/fonts")
   endif()
   target_link_options(duskhouse PRIVATE ${opts})
   set_target_properties(duskhouse PROPERTIES SUFFIX ".js")

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""Fonts for the browser build: the faces of assets/project/fonts.json cut down to the
-characters the game's texts use, written under OUT as they lie under /usr/share/fonts
-(the browser build reads them from the same paths). A collection keeps its faces in
-their places, so the face numbers of fonts.json still hold.
+"""Fonts for the browser build: the faces of assets/project/fonts.json (Debian's copies,
+its systemFile and systemBoldFile) cut down to the characters the game's texts use,
+written under OUT at the paths the table names (file, boldFile), as an asset root holds
+them. A collection keeps its faces in their places, so the face numbers still hold.
 
     web_fonts.py ASSETS OUT
 """
@@ -58,15 +58,18 @@ def main():
         sys.exit("usage: web_fonts.py ASSETS OUT")
     assets, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
     config = json.loads((assets / "project" / "fonts.json").read_text(encoding="utf-8"))
-    files = sorted({f[k] for f in config["fonts"] for k in ("file", "boldFile") if f.get(k)})
+    files = sorted({(f[k], f.get("system" + k[0].upper() + k[1:]))
+                    for f in config["fonts"] for k in ("file", "boldFile") if f.get(k)})
     unicodes = characters(assets)
-    for name in files:
-        src = pathlib.Path(name)
+    for logical, system in files:
+        if not system:
+            sys.exit(f"web_fonts: fonts.json: {logical} names no system copy to cut it from")
+        src = pathlib.Path(system)
         if FONT_ROOT not in src.parents:
-            sys.exit(f"web_fonts: {name}: fonts.json names a font outside {FONT_ROOT}")
+            sys.exit(f"web_fonts: fonts.json: {system} lies outside {FONT_ROOT}")
         if not src.exists():
-            sys.exit(f"web_fonts: {name}: no such font (install the font package named in scripts/deps.sh)")
-        dest = out / src.relative_to(FONT_ROOT)
+            sys.exit(f"web_fonts: {system}: no such font (install the font package named in scripts/deps.sh)")
+        dest = out / logical
         dest.parent.mkdir(parents=True, exist_ok=True)
         if src.suffix.lower() in (".ttc", ".otc"):
             collection = TTCollection(str(src))

@@ -58,8 +58,9 @@ WebQuery ParseWebQuery(std::string_view query) {
             q.ignored.push_back("'" + std::string(part) + "': " + why);
         };
         if (key == "autopilot" || key == "mobile") {
-            if (std::find(q.flags.begin(), q.flags.end(), "--" + key) == q.flags.end())
-                q.flags.push_back("--" + key);
+            // A browser is never the phone build: "mobile" is its layouts, not its services.
+            const std::string flag = key == "mobile" ? "--touch-first" : "--autopilot";
+            if (std::find(q.flags.begin(), q.flags.end(), flag) == q.flags.end()) q.flags.push_back(flag);
         } else if (key == "scene") {
             if (!IsSceneName(value)) {
                 ignore("a scene is named by letters, digits and '_'");

@@ -1,8 +1,9 @@
 #pragma once
 // The flags a page's address may pass to the browser build: "?autopilot",
-// "?scene=NAME", "?mobile", "?language=CODE", "?speed=N" (frames the autopilot runs per
-// animation frame). Anything else is ignored, and nothing from the address can name a
-// path, a file or an address: a scene is a plain name among the game's own.
+// "?scene=NAME", "?mobile" (the phone's layouts, as on a touch-first device),
+// "?language=CODE", "?speed=N" (frames the autopilot runs per animation frame). Anything else is ignored, and
+// nothing from the address can name a path, a file or an address: a scene is a plain name among the game's
+// own.
 
 #include <string>
 #include <string_view>

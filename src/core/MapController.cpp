@@ -68,7 +68,7 @@ void MapController::Start() {
     // Where the play scene puts the child: its starting marker, or where it stands now.
     if (Player* player = Player::Instance()) {
         engine::GameObject* first =
-            engine::Device::IsMobile() ? player->firstPos_Mobile.Get() : player->firstPos_PC.Get();
+            engine::Device::IsTouchFirst() ? player->firstPos_Mobile.Get() : player->firstPos_PC.Get();
         startPos_ = first ? first->transform().position() : player->transform().position();
         startKnown_ = true;
     }

@@ -6,7 +6,7 @@
 #include "platform/render/Camera.h"
 
 void MainCamera::Awake() {
-    if (!engine::Device::IsMobile()) {
+    if (!engine::Device::IsTouchFirst()) {
         engine::Camera* cam = GetComponent<engine::Camera>();
         if (!cam) cam = engine::Camera::main();
         if (cam) cam->orthographicSize = pcPlatformCameraSize;

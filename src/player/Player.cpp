@@ -176,7 +176,7 @@ void Player::EnterChildTrigger(engine::Transform* target) {
 
 void Player::Start() {
     if (Instance() != this) return;
-    engine::GameObject* first = engine::Device::IsMobile() ? firstPos_Mobile.Get() : firstPos_PC.Get();
+    engine::GameObject* first = engine::Device::IsTouchFirst() ? firstPos_Mobile.Get() : firstPos_PC.Get();
     if (first) transform().SetPosition(first->transform().position());
     InactiveFlashlight();
     trans = &transform();

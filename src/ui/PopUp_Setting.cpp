@@ -46,7 +46,7 @@ void PopUp_Setting::OpenPopUp(const std::any&) {
         engine::DOFade(group, 1, kFade)->SetUpdate(true);
     }
     UpdateShadowSettingText();
-    bool mobile = engine::Device::IsMobile();
+    bool mobile = engine::Device::IsTouchFirst();
     if (auto* p = mobilePlatformPanel.Get()) p->SetActive(mobile);
     if (auto* p = pcPlatformPanel.Get()) p->SetActive(!mobile);
     SyncControls();

@@ -24,7 +24,7 @@ TEST(WebQuery, TakesTheKnownFlagsAndLeavesOutEverythingElse) {
         {"", {}, 0, 1},
         {"?", {}, 0, 1},
         {"?autopilot", {"--autopilot"}, 0, 1},
-        {"?autopilot&autopilot=1&mobile", {"--autopilot", "--mobile"}, 0, 1},
+        {"?autopilot&autopilot=1&mobile&mobile", {"--autopilot", "--touch-first"}, 0, 1},
         {"?scene=InGame&language=ja", {"--scene", "InGame", "--language", "ja"}, 0, 1},
         {"language=zh-TW", {"--language", "zh-TW"}, 0, 1},
         {"?language=zh%2DCN", {"--language", "zh-CN"}, 0, 1},

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/EngineConfig.h"
+#include "platform/core/Flags.h"
 #include "platform/core/Log.h"
 #include "platform/core/SaveFolder.h"
 #include "platform/core/World.h"
@@ -131,6 +132,15 @@ bool HasDefaultRoute() {
 }
 
 }  // namespace
+
+namespace {
+const FlagRegistrar kTouchFirstFlag{
+    "--touch-first", "", "the phone's layouts and camera on this build (a browser on a touch-first device)"};
+}  // namespace
+
+bool IsTouchFirst() {
+    return IsMobile() || Config().extra.count("touch-first") > 0;
+}
 
 bool IsMobile() {
     // SDL's platform macros: __IPHONEOS__ is iOS (and iPadOS).

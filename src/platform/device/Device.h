@@ -12,6 +12,10 @@ namespace engine::Device {
 // Whether this is a phone (true on phone builds and with config.mobile).
 bool IsMobile();
 
+// Whether the screens take their phone layouts (a phone, or a touch-first device such as
+// a phone's browser: --touch-first), while the services stay those of the build.
+bool IsTouchFirst();
+
 // Total system memory in megabytes (config.systemMemoryMB when >= 0).
 int SystemMemoryMB();
 

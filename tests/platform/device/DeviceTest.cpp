@@ -65,6 +65,23 @@ TEST(DeviceTest, ConfigurationOverridesTheMachine) {
     EXPECT_FALSE(Device::SystemLanguage().empty());  // the machine's, or "en"
 }
 
+TEST(DeviceTest, ATouchFirstDesktopTakesThePhoneLayoutsButStaysADesktop) {
+    struct Case {
+        bool mobile, touchFirst;
+        bool expectMobile, expectTouchFirst;
+    };
+    for (const Case& c : {Case{false, false, false, false}, Case{false, true, false, true},
+                          Case{true, false, true, true}, Case{true, true, true, true}}) {
+        EngineConfig config;
+        config.headless = true;
+        config.mobile = c.mobile;
+        if (c.touchFirst) config.extra["touch-first"] = "1";
+        World world(config);
+        EXPECT_EQ(Device::IsMobile(), c.expectMobile) << c.mobile << c.touchFirst;
+        EXPECT_EQ(Device::IsTouchFirst(), c.expectTouchFirst) << c.mobile << c.touchFirst;
+    }
+}
+
 TEST(DeviceTest, LocalesGiveTheirLanguageAndChineseScript) {
     using S = Device::ChineseScript;
     struct Case {
