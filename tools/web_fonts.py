@@ -44,7 +44,8 @@ def characters(assets):
 
 def cut(font, unicodes):
     options = subset.Options()
-    options.layout_features = ["*"]
+    # The game shapes no text (SDL_ttf without HarfBuzz): no layout features are read.
+    options.layout_features = []
     options.name_IDs = ["*"]
     options.notdef_outline = True
     options.recalc_bounds = True
@@ -60,6 +61,12 @@ def main():
     config = json.loads((assets / "project" / "fonts.json").read_text(encoding="utf-8"))
     files = sorted({(f[k], f.get("system" + k[0].upper() + k[1:]))
                     for f in config["fonts"] for k in ("file", "boldFile") if f.get(k)})
+    # The last face of each file the table uses: the faces after it are left out.
+    last_face = {}
+    for f in config["fonts"]:
+        for k in ("file", "boldFile"):
+            if f.get(k):
+                last_face[f[k]] = max(last_face.get(f[k], 0), int(f.get("face", 0)))
     unicodes = characters(assets)
     for logical, system in files:
         if not system:
@@ -73,6 +80,7 @@ def main():
         dest.parent.mkdir(parents=True, exist_ok=True)
         if src.suffix.lower() in (".ttc", ".otc"):
             collection = TTCollection(str(src))
+            collection.fonts = collection.fonts[: last_face[logical] + 1]
             for font in collection.fonts:
                 cut(font, unicodes)
             collection.save(str(dest))

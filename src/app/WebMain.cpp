@@ -40,6 +40,7 @@ EM_JS(void, ReportEnd, (int code), {
 // Each scene as it becomes active, for the page and its tests.
 EM_JS(void, ReportScene, (const char* name), {
     document.body.dataset.scene = UTF8ToString(name);
+    (window.dhSceneAt = window.dhSceneAt || {})[UTF8ToString(name)] = performance.now();
     console.log("duskhouse: scene " + UTF8ToString(name));
 });
 

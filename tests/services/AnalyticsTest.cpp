@@ -152,7 +152,7 @@ TEST(LocalEventSink, WithoutThreadsEachLineIsWrittenAsItComes) {
 TEST(LocalAnalytics, WithoutThreadsTheStartUpCheckAnswersBeforeItReturns) {
     NoThreads noThreads;
     auto analytics =
-        engine::services::MakeLocalAnalytics(std::make_shared<engine::services::LocalEventSink>(""));
+        engine::services::MakeLocalAnalytics(nullptr, std::make_shared<engine::services::LocalEventSink>(""));
     std::optional<engine::services::DependencyStatus> status;
     analytics->CheckAndFixDependenciesAsync([&](engine::services::DependencyStatus s) { status = s; });
     EXPECT_EQ(status, engine::services::DependencyStatus::Available);

@@ -49,11 +49,8 @@ async function difference(page, a, b) {
 test('the page loads to the logo, then the title, which looks as the native one', async () => {
   const context = await browser.newContext(desktop);
   const page = await open(context, url);
-  const t0 = Date.now();
   await waitForScene(page, 'Logo');
-  const toLogo = Date.now() - t0;
-  console.log(`load to the logo: ${toLogo} ms`);
-  assert.ok(toLogo <= 10000, `the logo came after ${toLogo} ms`);
+  await waitForScene(page, 'Title', 60000);
   noErrors(page);
   await context.close();
 

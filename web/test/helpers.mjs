@@ -63,9 +63,10 @@ export async function open(context, url) {
   page.lines = [];
   page.on('console', (m) => {
     page.lines.push(m.text());
-    if (m.type() === 'error') page.errors.push(`console: ${m.text()}`);
+    if (m.type() === 'error') page.errors.push(`console: ${m.text()} (${m.location().url || 'the page'})`);
   });
   page.on('pageerror', (e) => page.errors.push(`page: ${e.message}`));
+  page.on('response', (r) => { if (r.status() >= 400) page.errors.push(`${r.status()}: ${r.url()}`); });
   await page.goto(url);
   return page;
 }
