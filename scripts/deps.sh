@@ -10,7 +10,7 @@ DH_PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libgles2
   librsvg2-bin sox fonts-noto-cjk fonts-dejavu-core
   xvfb xauth
-  dpkg-dev file desktop-file-utils appstream
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 dh_install_deps() {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The game as a player gets it: installed into a prefix, and unpacked from the .deb,
 # each run from somewhere else (a fresh HOME, another current folder, nothing of the
-# build tree beside it), plays headless by the autopilot from the logo to the ending.
+# build tree beside it), plays headless by the autopilot from the logo to the ending; the
+# package passes lintian without an error.
 # Usage: installed_game.sh BUILD_DIR SOURCE_DIR VERSION CHECK_STRINGS(0|1)
 set -u
 build="$1" source="$2" version="$3" check_strings="$4"
@@ -18,6 +19,9 @@ cmake --install "$build" --prefix "$work/prefix" --strip >"$work/install.log" 2>
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/cpack" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; exit 1; }
 deb="$(ls "$work"/cpack/duskhouse_*.deb)"
+# Lintian takes a while: it reads the package while the games play.
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 &
+lintian_pid=$!
 dpkg -x "$deb" "$work/deb" || exit 1
 depends="$(dpkg-deb -f "$deb" Depends)"
 for pkg in libsdl2-2.0-0 libopenal1 fonts-noto-cjk; do
@@ -54,4 +58,5 @@ for game in "$work/prefix/games/duskhouse" "$work/deb/usr/games/duskhouse"; do
     fail "$game logged: $(grep -E "\[(warning|error)\]" <<<"$out" | head -3)"
   fi
 done
+wait "$lintian_pid" || fail "lintian reports errors: $(grep -E '^E:' "$work/lintian.log" | head -5)"
 exit $((fails > 0))
