@@ -118,15 +118,14 @@ function(dh_install_rules)
   include(CPack)
 
   if(DH_BUILD_TESTS)
-    # The sanitizers keep the source files' paths for their reports: the check for paths
-    # of the build machine is for the other builds (and scripts/package).
-    set(check_strings 1)
+    # The sanitizers keep the source files' paths for their reports: the test lets those through.
+    set(sanitized 0)
     if(DH_SANITIZE OR DH_TSAN)
-      set(check_strings 0)
+      set(sanitized 1)
     endif()
     add_test(NAME Install.TheInstalledGameAndThePackagePlayFromTheLogoToTheEnding
              COMMAND ${CMAKE_SOURCE_DIR}/tests/app/installed_game.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
-                     ${PROJECT_VERSION} ${check_strings})
+                     ${PROJECT_VERSION} ${sanitized})
     set_tests_properties(Install.TheInstalledGameAndThePackagePlayFromTheLogoToTheEnding PROPERTIES
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
     if(TARGET dh_soundgen)

@@ -3,9 +3,9 @@
 # each run from somewhere else (a fresh HOME, another current folder, nothing of the
 # build tree beside it), plays headless by the autopilot from the logo to the ending; the
 # package passes lintian without an error.
-# Usage: installed_game.sh BUILD_DIR SOURCE_DIR VERSION CHECK_STRINGS(0|1)
+# Usage: installed_game.sh BUILD_DIR SOURCE_DIR VERSION SANITIZED(0|1)
 set -u
-build="$1" source="$2" version="$3" check_strings="$4"
+build="$1" source="$2" version="$3" sanitized="$4"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fails=0
@@ -40,9 +40,13 @@ for game in "$work/prefix/games/duskhouse" "$work/deb/usr/games/duskhouse"; do
     fail "the AppStream metadata: $(cat "$work/as.log")"
   [ -f "$share/icons/hicolor/256x256/apps/com.duskhouse.game.png" ] || fail "no 256 px icon"
   [ -f "$share/man/man6/duskhouse.6.gz" ] || fail "no manual page"
-  if [ "$check_strings" = 1 ] && strings "$game" | grep -F -e "$source" -e "$build" >/dev/null; then
-    fail "$game names the build machine's folders: $(strings "$game" | grep -F -e "$source" -e "$build" | head -2)"
+  # No folder of the build machine in the binary. A sanitizer build keeps its source files'
+  # paths for its reports: those alone are let through there.
+  machine="$(strings "$game" | grep -F -e "$source" -e "$build")"
+  if [ "$sanitized" = 1 ]; then
+    machine="$(grep -vE "^($source/src|$build/generated)/[A-Za-z0-9_/.+-]+\.(cpp|h)\$" <<<"$machine")"
   fi
+  [ -z "$machine" ] || fail "$game names the build machine's folders: $(head -2 <<<"$machine")"
   home="$work/home$n"
   mkdir -p "$home"
   got="$(cd "$work/elsewhere" && env -u XDG_DATA_HOME HOME="$home" "$game" --version)"
