@@ -24,6 +24,18 @@ std::string SceneManager::ResolvePath(const std::string& nameOrPath) const {
     return files::Find("scenes/" + nameOrPath + ".json").value_or("");
 }
 
+namespace {
+// A scene that is not there: what was looked for and where, so a broken install says which
+// folders it searched.
+std::string NoSuchScene(const std::string& nameOrPath) {
+    const auto roots = files::DescribeRoots(files::Roots());
+    const bool looksLikePath = nameOrPath.find('/') != std::string::npos ||
+                               (nameOrPath.size() > 5 && nameOrPath.substr(nameOrPath.size() - 5) == ".json");
+    if (looksLikePath) return nameOrPath + ": no such scene (not from here, nor in " + roots + ")";
+    return nameOrPath + ": no such scene (no scenes/" + nameOrPath + ".json in " + roots + ")";
+}
+}  // namespace
+
 void SceneManager::LoadScene(const std::string& nameOrPath) {
     pending_ = nameOrPath;
     hasPending_ = true;
@@ -31,7 +43,7 @@ void SceneManager::LoadScene(const std::string& nameOrPath) {
 
 void SceneManager::LoadSceneNow(const std::string& nameOrPath) {
     std::string path = ResolvePath(nameOrPath);
-    if (path.empty()) throw SceneDataError(nameOrPath + ": no such scene");
+    if (path.empty()) throw SceneDataError(NoSuchScene(nameOrPath));
     auto data = SceneData::FromFile(path);
     fs::path fp(path);
     SwitchTo(fp.stem().string(), path, *data);
@@ -58,7 +70,7 @@ std::shared_ptr<AsyncLoad> SceneManager::LoadSceneAsync(const std::string& nameO
     op->startedFrame_ = world_.time().frameCount;
     async_ = op;
     if (op->path_.empty()) {
-        op->error_ = nameOrPath + ": no such scene";
+        op->error_ = NoSuchScene(nameOrPath);
         Log::Error("Cannot load scene " + op->error_);
         op->errorLogged_ = true;
         op->parsed_ = true;

@@ -248,6 +248,30 @@ TEST(SceneManagerTest, AFailedBackgroundLoadLogsOneLineAndKeepsTheScene) {
     }
 }
 
+TEST(SceneManagerTest, AMissingSceneNamesWhatWasLookedForAndTheFoldersSearched) {
+    TempDir dir;
+    EngineConfig cfg;
+    cfg.assetDir = dir.path.string();
+    World world(cfg);
+    const std::string roots = dir.path.string() + ", ";
+    struct Case {
+        const char* scene;
+        std::string expected;
+    } cases[] = {
+        {"Nowhere", "Nowhere: no such scene (no scenes/Nowhere.json in " + roots},
+        {"rooms/Gone.json", "rooms/Gone.json: no such scene (not from here, nor in " + roots},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scene);
+        try {
+            world.scenes().LoadSceneNow(c.scene);
+            ADD_FAILURE() << "loaded a scene that is not there";
+        } catch (const SceneDataError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.expected, 0), 0u) << e.what();
+        }
+    }
+}
+
 TEST(SceneManagerTest, SceneUnloadedListenersHearTheOldScene) {
     TempDir dir;
     dir.Write("scenes/A.json", R"({"objects":[{"name":"a"}]})");
