@@ -37,7 +37,7 @@ file(READ ${CMAKE_SOURCE_DIR}/assets/art/ui/ui_title_house.svg DH_ICON_SVG)
 string(REPLACE "width=\"1280\" height=\"720\" viewBox=\"0 0 1280 720\""
        "width=\"512\" height=\"512\" viewBox=\"640 95 520 520\"" DH_ICON_SVG "${DH_ICON_SVG}")
 set(DH_ICON_DIR ${CMAKE_BINARY_DIR}/icons/hicolor)
-file(WRITE ${DH_ICON_DIR}/scalable/apps/${DH_APP_ID}.svg "${DH_ICON_SVG}")
+file(GENERATE OUTPUT ${DH_ICON_DIR}/scalable/apps/${DH_APP_ID}.svg CONTENT "${DH_ICON_SVG}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/art/ui/ui_title_house.svg)
 set(DH_ICONS)
 foreach(size 16 22 24 32 48 64 128 256 512)
@@ -55,10 +55,14 @@ add_custom_target(dh_dist ALL DEPENDS ${DH_ICONS} ${DH_DIST_GZ})
 
 function(dh_install_rules)
   install(TARGETS duskhouse RUNTIME DESTINATION ${DH_INSTALL_BINDIR})
-  # What the game reads: source data (not the art and sound sources), then what the
-  # build made from them.
-  foreach(dir animators data localization project scenes scripts templates)
-    install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/${dir} DESTINATION ${DH_SHARE_DIR})
+  # What the game reads: every source folder but the art and sound sources (a new one is
+  # shipped without a change here), then what the build made from those two.
+  file(GLOB asset_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  foreach(dir ${asset_dirs})
+    get_filename_component(name ${dir} NAME)
+    if(IS_DIRECTORY ${dir} AND NOT name MATCHES "^(art|sound)$")
+      install(DIRECTORY ${dir} DESTINATION ${DH_SHARE_DIR})
+    endif()
   endforeach()
   install(FILES ${DH_ART_ATLASES} ${DH_ART_OUT}/atlases.txt DESTINATION ${DH_SHARE_DIR}/art)
   install(FILES ${DH_SOUND_WAVS} DESTINATION ${DH_SHARE_DIR}/sound)
