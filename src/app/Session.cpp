@@ -1,7 +1,5 @@
 #include "app/Session.h"
 
-#include <stdlib.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "app/StateDigest.h"
 #include "autopilot/Autopilot.h"
 #include "platform/core/Flags.h"
+#include "platform/core/Os.h"
 #include "platform/core/World.h"
 #include "platform/files/Files.h"
 
@@ -138,14 +137,14 @@ std::optional<int> Session::Prepare(engine::EngineConfig& config) {
         // The replay stores into a directory of its own, so the player's settings stay
         // as they are; it starts from the settings the recording run started from.
         if (!dataDirGiven) {
-            std::string pattern = (fs::temp_directory_path() / "duskhouse-replay-XXXXXX").string();
-            if (!mkdtemp(pattern.data()))
+            const std::string pattern = engine::os::Utf8(engine::os::MakeTempDirectory("duskhouse-replay-"));
+            if (pattern.empty())
                 return Fail("cannot make a data directory for the replay under " +
                             fs::temp_directory_path().string());
             tempDataDir_ = pattern;
             config.dataDir = pattern;
             if (replay_->header.hasSettings) {
-                std::ofstream out(fs::path(pattern) / kSettingsFile, std::ios::binary);
+                std::ofstream out(engine::os::PathFromUtf8(pattern) / kSettingsFile, std::ios::binary);
                 out << replay_->header.settings;
                 if (!out) return Fail("cannot write the recorded settings into " + pattern);
             }

@@ -7,6 +7,7 @@
 #include "core/SettingsKeys.h"
 #include "platform/core/Flags.h"
 #include "platform/core/Log.h"
+#include "platform/core/Os.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Settings.h"
@@ -283,8 +284,7 @@ std::string PermissionManager::FormatTime(const std::string& pattern, const std:
 
 std::string PermissionManager::NowText() const {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-    localtime_r(&now, &local);
+    const std::tm local = engine::os::LocalTime(now);
     return FormatTime(strTimeFormat, local);
 }
 

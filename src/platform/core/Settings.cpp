@@ -14,10 +14,8 @@
 #include <system_error>
 #include <type_traits>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "platform/core/Log.h"
+#include "platform/core/Os.h"
 #include "platform/core/SaveFolder.h"
 #include "platform/files/Files.h"
 
@@ -83,10 +81,14 @@ void Settings::Load() {
         Log::Warning("Removed an unfinished settings write: " + tmp);
     }
     if (!fs::exists(path_, ec)) return;
-    std::ifstream in(path_, std::ios::binary);
-    std::stringstream buf;
-    buf << in.rdbuf();
-    std::string text = buf.str();
+    std::string text;
+    {
+        // Closed before a damaged file is moved aside: an open file cannot be moved on Windows.
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream buf;
+        buf << in.rdbuf();
+        text = buf.str();
+    }
     std::string problem;
     try {
         auto j = nlohmann::json::parse(text);
@@ -139,29 +141,21 @@ bool Settings::Save() {
     nlohmann::json doc = {{"version", 1}, {"values", values}};
     std::string text = doc.dump(2) + "\n";
     std::string tmp = path_ + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        Log::Error("Cannot write stored settings to " + tmp);
-        return false;
-    }
-    size_t off = 0;
-    while (off < text.size()) {
-        ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-        if (n <= 0) {
-            ::close(fd);
+    switch (os::ReplaceFileContents(tmp, path_, text)) {
+        case os::WriteResult::Ok:
+            SaveFolderChanged();
+            return true;
+        case os::WriteResult::CannotOpen:
+            Log::Error("Cannot write stored settings to " + tmp);
+            return false;
+        case os::WriteResult::WriteFailed:
             Log::Error("Writing stored settings to " + tmp + " failed; the previous file is kept");
             return false;
-        }
-        off += static_cast<size_t>(n);
+        case os::WriteResult::CannotReplace:
+            Log::Error("Cannot replace " + path_ + "; the previous file is kept");
+            return false;
     }
-    ::fsync(fd);
-    ::close(fd);
-    if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
-        Log::Error("Cannot replace " + path_ + "; the previous file is kept");
-        return false;
-    }
-    SaveFolderChanged();
-    return true;
+    return false;
 }
 
 int Settings::GetInt(const std::string& key, int d) const {

@@ -16,6 +16,7 @@
 #include "platform/core/EngineConfig.h"
 #include "platform/core/Flags.h"
 #include "platform/core/Log.h"
+#include "platform/core/Os.h"
 #include "platform/core/SaveFolder.h"
 #include "platform/core/World.h"
 #include "platform/render/Camera.h"
@@ -68,9 +69,7 @@ std::string SystemLocaleString() {
         SDL_free(locales);
         if (!s.empty()) return s;
     }
-    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"})
-        if (const char* v = std::getenv(var); v && *v) return v;
-    return "";
+    return os::SystemLocaleName();
 }
 
 LocaleInfo CurrentLocale() {

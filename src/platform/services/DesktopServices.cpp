@@ -8,6 +8,7 @@
 
 #include "platform/core/EngineConfig.h"
 #include "platform/core/Log.h"
+#include "platform/core/Os.h"
 #include "platform/core/Settings.h"
 #include "platform/core/Threads.h"
 #include "platform/core/World.h"
@@ -209,11 +210,7 @@ std::unique_ptr<IAttribution> MakeLocalAttribution(Settings* store, std::shared_
 std::unique_ptr<IDeviceLocale> MakeSystemLocale(const EngineConfig& config) {
     if (auto it = config.extra.find("region"); it != config.extra.end())
         return std::make_unique<SystemLocale>(it->second);
-    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = std::getenv(var);
-        if (v && *v) return std::make_unique<SystemLocale>(RegionOfLocale(v));
-    }
-    return std::make_unique<SystemLocale>("");
+    return std::make_unique<SystemLocale>(RegionOfLocale(os::SystemLocaleName()));
 }
 
 std::unique_ptr<ITrackingPrompt> MakeNoTrackingPrompt() {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/core/Log.h"
+#include "platform/core/Os.h"
 #include "platform/core/Threads.h"
 
 namespace engine::services {
@@ -19,8 +20,7 @@ void AppendTime(std::string& out) {
     const auto now = system_clock::now();
     const std::time_t t = system_clock::to_time_t(now);
     const int ms = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
+    const std::tm tm = os::UtcTime(t);
     char buf[64];
     std::snprintf(buf, sizeof(buf), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
                   tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "platform/core/Os.h"
 #include "platform/services/Purchases.h"
 
 namespace engine::services {
@@ -73,8 +74,7 @@ bool Verify(const std::string& publicPem, std::string_view data, const std::stri
 
 std::string FormatDate(long long ms) {
     const std::time_t t = static_cast<std::time_t>(ms / 1000);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
+    const std::tm tm = os::UtcTime(t);
     char buf[32];
     std::strftime(buf, sizeof(buf), "%Y-%m-%d %H:%M:%S", &tm);
     return buf;

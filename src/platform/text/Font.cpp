@@ -1,12 +1,6 @@
 #include "platform/text/Font.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -14,6 +8,7 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/core/Os.h"
 #include "platform/files/Files.h"
 #include "platform/text/Font_internal.h"
 
@@ -28,10 +23,7 @@ struct FontTable {
     std::string defaultName;
 };
 
-struct MappedFile {
-    const void* data = nullptr;  // null: not mapped, opened by name instead
-    size_t size = 0;
-};
+using os::MappedFile;  // null data: not mapped, opened by name instead
 
 struct FontState {
     // One table per font-table file: tests may point worlds at other asset folders.
@@ -61,16 +53,7 @@ std::string ResolvePath(const std::string& file, const std::string& systemFile) 
 MappedFile MapFontFile(const std::string& path) {
     auto& files = State().files;
     if (auto it = files.find(path); it != files.end()) return it->second;
-    MappedFile m;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        struct stat st {};
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= INT_MAX) {
-            void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (p != MAP_FAILED) m = {p, static_cast<size_t>(st.st_size)};
-        }
-        close(fd);
-    }
+    const MappedFile m = os::MapReadOnly(path);
     files[path] = m;
     return m;
 }
