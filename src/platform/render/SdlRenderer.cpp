@@ -429,8 +429,14 @@ void KeepVideoLoaded() {
 
 bool InitOffscreenVideo() {
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+#ifdef _WIN32
+        // SDL's offscreen driver draws through EGL, which Windows lacks: the output is a
+        // hidden window of the system's own driver there.
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "windows", SDL_HINT_OVERRIDE);
+#else
         // A headless run never opens a display, whatever the environment says.
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+#endif
     }
     int rc = SDL_InitSubSystem(SDL_INIT_VIDEO);
     SDL_ResetHint(SDL_HINT_VIDEODRIVER);
