@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
 #include "platform/core/Log.h"
+#include "platform/core/Os.h"
+#include "support/Process.h"
 
 int main(int argc, char** argv) {
     // Tests read the log through LogCapture; the console stays quiet.
@@ -15,11 +15,12 @@ int main(int argc, char** argv) {
     // themselves, so two runs at once (two checkouts, or ctest and a developer) must
     // not share one.
     namespace fs = std::filesystem;
-    const fs::path base = fs::temp_directory_path();
-    const fs::path own = base / ("duskhouse-tests-" + std::to_string(::getpid()));
+    const fs::path own = engine::os::MakeTempDirectory("duskhouse-tests-");
     std::error_code ec;
-    fs::create_directories(own, ec);
-    if (!ec) ::setenv("TMPDIR", own.c_str(), 1);
+    if (own.empty()) ec = std::make_error_code(std::errc::io_error);
+    // TMPDIR on POSIX, TMP on Windows.
+    if (!ec) testsupport::SetEnv("TMPDIR", engine::os::Utf8(own));
+    if (!ec) testsupport::SetEnv("TMP", engine::os::Utf8(own));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     if (!ec) fs::remove_all(own, ec);

@@ -22,10 +22,5 @@ if(DH_BUILD_TESTS)
       PASS_REGULAR_EXPRESSION "autopilot: reached the end of InGame"
       ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
   endif()
-  # Stuck: exit 1 and the piece it was in.
-  add_test(NAME Autopilot.StuckNamesThePiece
-           COMMAND ${CMAKE_SOURCE_DIR}/tests/app/autopilot_stuck.sh $<TARGET_FILE:duskhouse>
-                   ${CMAKE_BINARY_DIR}/test-data/autopilot-stuck)
-  set_tests_properties(Autopilot.StuckNamesThePiece PROPERTIES
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
+  # Stuck (exit 1 and the piece it was in): tests/app/AppRunTest.cpp.
 endif()

@@ -1,39 +1,31 @@
 // The game's command line for scripts, recordings and replays: what a developer
 // or a bug report runs. Each case runs the real program.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "support/Process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-    int code = -1;
-    std::string out;  // stdout and stderr together
-};
+using Result = testsupport::ProcessResult;
 
 Result RunGame(const std::string& arguments, const std::string& env = "") {
-    const std::string command = "env " + env + " " DH_APP_BINARY " " + arguments + " 2>&1";
-    Result r;
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
+    return testsupport::RunProcess(DH_APP_BINARY, testsupport::Words(arguments), testsupport::Words(env));
 }
 
 std::string Read(const fs::path& p) {
@@ -152,8 +144,73 @@ TEST_F(AppRun, BadScriptsAndRecordingsStopBeforeTheFirstFrameWithTheirLine) {
     EXPECT_TRUE(fs::is_empty(dir / "xdg")) << "nothing was stored";
 }
 
-// A real window under a virtual X server, with real frame times and a script as the
-// player; the recording replays headless to the same end.
+// Flag values and requested outputs: the exit code and the one line that names them.
+TEST_F(AppRun, FlagValuesAndRequestedOutputsExitWithTheirCodeAndLine) {
+    const std::string scene = DH_SOURCE_DIR "/tests/data/headless_ok.json";
+    const std::string run = "--headless --scene " + scene + " ";
+    const std::string work = P("work");
+    fs::create_directories(work);
+    const std::string accepted = "is not accepted (expected";
+    const struct {
+        int code;
+        std::string line, args;
+    } cases[] = {
+        {2, "--frames: '-5' " + accepted + " a whole number from 0", run + "--frames -5"},
+        {2, "--frames: '12abc' " + accepted, run + "--frames 12abc"},
+        {2, "--frames: 'abc' " + accepted, run + "--frames abc"},
+        {2, "--frames: '99999999999999999999' " + accepted, run + "--frames 99999999999999999999"},
+        {2, "--seed: '-1' " + accepted + " a whole number from 0", run + "--seed -1"},
+        {2, "--system-memory: '-1' " + accepted, run + "--system-memory -1"},
+        {2, "--language: 'xx' " + accepted + " a language code", run + "--language xx"},
+        {2, "--audio: 'bogus' " + accepted + " device, null or loopback", run + "--audio bogus"},
+        {2, "--light-map-scale: '3' " + accepted + " 1, 2 or 4", run + "--light-map-scale 3"},
+        {2, "--screenshot: '" + work + "' " + accepted, run + "--screenshot " + work},
+        {2, "--screenshot: '" + P("work/no/such/dir/x.png") + "' " + accepted,
+         run + "--screenshot " + P("work/no/such/dir/x.png")},
+        {2, "unknown flag '--bogus'", "--bogus"},
+        {2, "--frames needs a value", "--frames"},
+        // Values that are fine.
+        {0, "", run + "--frames 2 --seed 18446744073709551615 --language zh-Hant --system-memory 3000"},
+        // A screenshot that could not be produced fails the run.
+        {1, "the screenshot was not written", run + "--frames 0 --screenshot " + P("work/zero.png")},
+        {0, "", run + "--frames 2 --screenshot " + P("work/ok.png")},
+        // A folder given as a scene says so.
+        {1, "is a folder, not a scene file", "--headless --scene " + work + " --frames 1"},
+        // Too little time for the first stretch of the test house: stuck, with the piece named.
+        {1, "autopilot: stuck in StreamTest_0 (no way on after 2 s of play)",
+         "--headless --autopilot --scene StreamTest --autopilot-piece-seconds 2"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunGame("--data-dir " + P("data") + " " + c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << c.args << "\n" << r.out;
+    }
+    EXPECT_GT(fs::file_size(P("work/ok.png")), 0u);
+
+    // --help states the ranges.
+    const Result help = RunGame("--help");
+    std::istringstream lines(help.out);
+    bool stated = false;
+    for (std::string line; std::getline(lines, line);)
+        stated |= line.find("--frames N") != std::string::npos &&
+                  line.find("[a whole number from 0 to") != std::string::npos;
+    EXPECT_TRUE(stated) << help.out;
+}
+
+// A real window, with real frame times and a script as the player; the recording
+// replays headless to the same end.
+#ifdef _WIN32
+// The window opens on the desktop this runs in.
+class XServer {
+public:
+    const std::string& display() const { return display_; }
+    std::string env() const { return "SDL_VIDEODRIVER=windows"; }
+
+private:
+    std::string display_ = "desktop";
+};
+#else
+// Under a virtual X server.
 class XServer {
 public:
     XServer() {
@@ -185,11 +242,13 @@ public:
         }
     }
     const std::string& display() const { return display_; }
+    std::string env() const { return "SDL_VIDEODRIVER=x11 DISPLAY=" + display_; }
 
 private:
     pid_t pid_ = -1;
     std::string display_;
 };
+#endif
 
 TEST_F(AppRun, AWindowedRecordingReplaysHeadlessToTheSameDigest) {
     XServer x;
@@ -197,7 +256,7 @@ TEST_F(AppRun, AWindowedRecordingReplaysHeadlessToTheSameDigest) {
     Write(P("walk.txt"), kWalk);
     const Result rec = RunGame("--scene PlayerRoom --frames 24 --data-dir " + P("data") + " --input-script " +
                                    P("walk.txt") + " --record " + P("win.rec") + " --digest",
-                               "SDL_VIDEODRIVER=x11 DISPLAY=" + x.display());
+                               x.env());
     ASSERT_EQ(rec.code, 0) << rec.out;
     ASSERT_NE(Read(P("win.rec")).find("headless 0"), std::string::npos) << "recorded windowed";
     const Result rep = Game("--headless --replay " + P("win.rec"));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,8 +143,8 @@ TEST(Replay, ABackgroundLoadOfARealRunSwitchesInTheSameFrameOnReplay) {
     const fs::path dir = TempDir();
     std::ofstream(dir / "Next.json") << R"({"objects": [{"name": "Arrived"}]})";
     std::ofstream(dir / "First.json") << R"({"objects": [{"name": "Loader", "components": [{"type": "Load",
-        "isAsync": true, "loadSec": 0.05, "nextSceneName": ")" +
-                                             (dir / "Next.json").string() + R"("}]}]})";
+        "isAsync": true, "loadSec": 0.05, "nextSceneName": )" +
+                                             nlohmann::json((dir / "Next.json").string()).dump() + R"(}]}]})";
     const fs::path path = dir / "load.rec";
     int switchedAt = -1;
     {

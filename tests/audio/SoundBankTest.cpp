@@ -12,6 +12,7 @@
 #include "audio/SoundTypes.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/core/Assets.h"
+#include "support/Process.h"
 
 using namespace engine;
 
@@ -83,9 +84,10 @@ TEST(SoundBankTest, LoopsRunOnAcrossTheirEndWithoutAClick) {
 TEST(SoundBankTest, TheSameRecipeGivesTheSameFile) {
     namespace fs = std::filesystem;
     fs::path out = fs::temp_directory_path() / "dh-soundgen-knocking.wav";
-    std::string cmd = std::string("ASAN_OPTIONS=detect_leaks=0 \"") + DH_SOUNDGEN + "\" \"" + DH_SOURCE_DIR +
-                      "/assets/sound/Knocking.json\" \"" + out.string() + "\"";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const auto run =
+        testsupport::RunProcess(DH_SOUNDGEN, {DH_SOURCE_DIR "/assets/sound/Knocking.json", out.string()},
+                                {"ASAN_OPTIONS=detect_leaks=0"});
+    ASSERT_EQ(run.code, 0) << run.out;
     auto bytes = [](const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
         return std::vector<char>((std::istreambuf_iterator<char>(in)), {});

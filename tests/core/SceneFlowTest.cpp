@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 
@@ -36,6 +37,8 @@ protected:
         world.reset();
         fs::remove_all(dir);
     }
+    // A JSON string of text (Windows paths hold backslashes).
+    static std::string Quoted(const std::string& text) { return nlohmann::json(text).dump(); }
     std::string Write(const std::string& name, const std::string& json) {
         fs::path p = dir / (name + ".json");
         std::ofstream(p) << json;
@@ -53,7 +56,7 @@ protected:
 
 TEST_F(SceneFlowTest, ALoadSwitchesAtOnceOnItsFirstFrameAndSetsTheFrameRate) {
     std::string next = Scene("Next");
-    world->scenes().LoadSceneNow(Scene("First", R"("nextSceneName": ")" + next + R"(")"));
+    world->scenes().LoadSceneNow(Scene("First", R"("nextSceneName": )" + Quoted(next)));
     EXPECT_TRUE(Shows("First"));
     world->Frame();
     EXPECT_EQ(world->time().targetFrameRate, 60);
@@ -63,7 +66,7 @@ TEST_F(SceneFlowTest, ALoadSwitchesAtOnceOnItsFirstFrameAndSetsTheFrameRate) {
 
 TEST_F(SceneFlowTest, ALoadThatDoesNotGoOnStartOnlySetsTheFrameRate) {
     std::string next = Scene("Next");
-    world->scenes().LoadSceneNow(Scene("First", R"("goOnStart": false, "nextSceneName": ")" + next + R"(")"));
+    world->scenes().LoadSceneNow(Scene("First", R"("goOnStart": false, "nextSceneName": )" + Quoted(next)));
     world->RunFrames(30);
     EXPECT_EQ(world->time().targetFrameRate, 60);
     EXPECT_TRUE(Shows("First"));
@@ -80,7 +83,7 @@ TEST_F(SceneFlowTest, ABackgroundLoadSwitchesLoadSecAfterTheNextSceneIsReady) {
     world = std::make_unique<engine::World>(config);
     std::string next = Scene("Next");
     world->scenes().LoadSceneNow(
-        Scene("First", R"("isAsync": true, "loadSec": 2, "nextSceneName": ")" + next + R"(")"));
+        Scene("First", R"("isAsync": true, "loadSec": 2, "nextSceneName": )" + Quoted(next)));
     Load* load = world->FindFirst<Load>();
     ASSERT_NE(load, nullptr);
     world->Frame();  // first frame: waits one frame
@@ -104,8 +107,8 @@ TEST_F(SceneFlowTest, ABackgroundLoadSwitchesLoadSecAfterTheNextSceneIsReady) {
 }
 
 TEST_F(SceneFlowTest, ABackgroundLoadOfAMissingSceneStaysPut) {
-    world->scenes().LoadSceneNow(Scene("First", R"("isAsync": true, "loadSec": 0, "nextSceneName": ")" +
-                                                    (dir / "Nope.json").string() + R"(")"));
+    world->scenes().LoadSceneNow(Scene("First", R"("isAsync": true, "loadSec": 0, "nextSceneName": )" +
+                                                    Quoted((dir / "Nope.json").string())));
     world->RunFrames(10);
     EXPECT_TRUE(Shows("First"));
 }

@@ -6,7 +6,16 @@
 // version.
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+// After windows.h.
+#include <psapi.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +30,7 @@
 #include "core/MapController.h"
 #include "ghosts/GameOverUIController.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Os.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
@@ -57,10 +67,16 @@ Lengths SoakLengths() {
 }
 
 size_t ResidentBytes() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS pmc{};
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc)) return 0;
+    return pmc.WorkingSetSize;
+#else
     std::ifstream in("/proc/self/statm");
     size_t pages = 0, resident = 0;
     in >> pages >> resident;
     return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#endif
 }
 
 constexpr size_t kGrowthLimit = 2u << 20;
@@ -94,8 +110,7 @@ public:
             house = true;
             return;
         }
-        char pattern[] = "/tmp/duskhouse-soak-XXXXXX";
-        root_ = mkdtemp(pattern);
+        root_ = engine::os::MakeTempDirectory("duskhouse-soak-");
         for (auto& e : fs::directory_iterator(source))
             if (e.path().filename() != "scenes")
                 fs::create_directory_symlink(e.path(), root_ / e.path().filename());

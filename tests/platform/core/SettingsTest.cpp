@@ -4,7 +4,9 @@
 #include <fstream>
 #include <limits>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
@@ -121,17 +123,26 @@ TEST_F(SettingsTest, ANonFiniteFloatIsRefusedAndTheFileStaysReadable) {
 }
 
 TEST_F(SettingsTest, ADamagedFileThatCannotBeSetAsideIsLeftUntouched) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root can write into a read-only folder";
     fs::create_directories(dir);
     std::ofstream(file()) << "{ damaged";
+#ifdef _WIN32
+    // A file another program holds open cannot be moved there.
+    std::ifstream held(file());
+#else
+    if (::geteuid() == 0) GTEST_SKIP() << "root can write into a read-only folder";
     fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+#endif
     LogCapture log;
     {
         Settings s(dir.string());
         s.SetInt("gameCount", 1);
         EXPECT_EQ(s.GetInt("gameCount"), 1);  // kept in memory
     }
+#ifdef _WIN32
+    held.close();
+#else
     fs::permissions(dir, fs::perms::owner_all);
+#endif
     ASSERT_FALSE(log.lines().empty());
     EXPECT_NE(log.lines()[0].text.find("could not be moved aside"), std::string::npos) << log.lines()[0].text;
     EXPECT_EQ(log.lines()[0].text.find("moved it to"), std::string::npos);
