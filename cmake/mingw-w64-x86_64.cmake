@@ -32,5 +32,9 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
 find_program(DH_WINE wine)
 if(DH_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEDEBUG=-all ${DH_WINE})
+  # The sysroot's DLLs are found through WINEPATH.
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env WINEDEBUG=-all WINEPATH=${DH_WIN_SYSROOT}/bin ${DH_WINE})
 endif()
+
+# OpenSSL is in the sysroot as static libraries only.
+set(OPENSSL_USE_STATIC_LIBS ON)
