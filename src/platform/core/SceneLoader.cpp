@@ -15,6 +15,7 @@
 #include "platform/core/Component.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Os.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/World.h"
 #include "platform/files/Files.h"
@@ -135,7 +136,7 @@ std::shared_ptr<SceneData> SceneData::FromText(std::string_view text, std::strin
 
 std::shared_ptr<SceneData> SceneData::FromFile(const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    if (std::filesystem::is_directory(os::PathFromUtf8(path), ec))
         throw SceneDataError(path + ": is a folder, not a scene file");
     std::string text, error;
     if (!files::ReadFullPath(path, text, &error)) throw SceneDataError(path + ": " + error);

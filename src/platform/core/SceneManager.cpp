@@ -17,7 +17,8 @@ SceneManager::~SceneManager() {
 }
 
 std::string SceneManager::ResolvePath(const std::string& nameOrPath) const {
-    bool looksLikePath = nameOrPath.find('/') != std::string::npos ||
+    // Windows paths may be written with backslashes.
+    bool looksLikePath = nameOrPath.find_first_of("/\\") != std::string::npos ||
                          (nameOrPath.size() > 5 && nameOrPath.substr(nameOrPath.size() - 5) == ".json");
     // A path is a file from the current folder or one in the asset roots (scenes/Room.json).
     if (looksLikePath) return files::FindGiven(nameOrPath, files::Roots()).value_or("");

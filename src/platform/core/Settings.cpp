@@ -65,9 +65,10 @@ std::string Settings::DefaultDirectory() {
 Settings::Settings(std::string directory) : dir_(std::move(directory)) {
     if (dir_.empty()) return;
     std::error_code ec;
-    fs::create_directories(dir_, ec);
+    // The folder's name is UTF-8 (a player's name may not be ASCII).
+    fs::create_directories(os::PathFromUtf8(dir_), ec);
     if (ec) Log::Error("Cannot create the data directory " + dir_ + ": " + ec.message());
-    path_ = (fs::path(dir_) / kFileName).string();
+    path_ = os::Utf8(os::PathFromUtf8(dir_) / kFileName);
     Load();
 }
 
@@ -76,15 +77,15 @@ void Settings::Load() {
     // A temporary left by a write that was cut off: the real file still holds the last
     // complete state, so the temporary is simply dropped.
     std::string tmp = path_ + ".tmp";
-    if (fs::exists(tmp, ec)) {
-        fs::remove(tmp, ec);
+    if (fs::exists(os::PathFromUtf8(tmp), ec)) {
+        fs::remove(os::PathFromUtf8(tmp), ec);
         Log::Warning("Removed an unfinished settings write: " + tmp);
     }
-    if (!fs::exists(path_, ec)) return;
+    if (!fs::exists(os::PathFromUtf8(path_), ec)) return;
     std::string text;
     {
         // Closed before a damaged file is moved aside: an open file cannot be moved on Windows.
-        std::ifstream in(path_, std::ios::binary);
+        std::ifstream in(os::PathFromUtf8(path_), std::ios::binary);
         std::stringstream buf;
         buf << in.rdbuf();
         text = buf.str();
@@ -110,9 +111,9 @@ void Settings::Load() {
     }
     // Set the damaged file aside (never overwrite an earlier one) and start on defaults.
     std::string aside = path_ + ".damaged-" + std::to_string(std::time(nullptr));
-    for (int n = 1; fs::exists(aside, ec); ++n)
+    for (int n = 1; fs::exists(os::PathFromUtf8(aside), ec); ++n)
         aside = path_ + ".damaged-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
-    fs::rename(path_, aside, ec);
+    fs::rename(os::PathFromUtf8(path_), os::PathFromUtf8(aside), ec);
     values_.clear();
     if (ec) {
         // It could not be set aside: keep it as it is and never write over it.

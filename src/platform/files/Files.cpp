@@ -8,6 +8,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/core/Os.h"
+
 namespace fs = std::filesystem;
 
 namespace engine::files {
@@ -20,19 +22,19 @@ constexpr const char* kBuildTreeNote = "duskhouse-build-roots.txt";
 
 std::string Join(const std::string& root, std::string_view rel) {
     if (root.empty()) return std::string(rel);  // the platform's own files (an Android package)
-    return (fs::path(root) / fs::path(std::string(rel))).lexically_normal().string();
+    return os::Utf8((os::PathFromUtf8(root) / os::PathFromUtf8(rel)).lexically_normal());
 }
 
 bool IsFullPath(std::string_view path) {
-    return fs::path(std::string(path)).is_absolute();
+    return os::PathFromUtf8(path).is_absolute();
 }
 
 // A file that SDL can open: a plain file, or one of the platform's own (relative) files.
 bool Exists(const std::string& path) {
     if (path.empty()) return false;
-    if (fs::path(path).is_absolute()) {
+    if (const fs::path p = os::PathFromUtf8(path); p.is_absolute()) {
         std::error_code ec;
-        return fs::is_regular_file(path, ec);
+        return fs::is_regular_file(p, ec);
     }
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) return false;
@@ -57,10 +59,11 @@ const ShippedRoots& Shipped() {
             s.roots.push_back("");
             return s;
         }
-        const fs::path exe(s.exeDir);
+        // Paths are UTF-8 text here; on Windows std::filesystem's own narrow text is not.
+        const fs::path exe = os::PathFromUtf8(s.exeDir);
         std::error_code ec;
         const fs::path share = (exe / ".." / "share" / "duskhouse").lexically_normal();
-        if (fs::is_directory(share, ec)) s.roots.push_back(share.string());
+        if (fs::is_directory(share, ec)) s.roots.push_back(os::Utf8(share));
         if (std::ifstream note(exe / kBuildTreeNote); note) {
             for (std::string line; std::getline(note, line);)
                 if (!line.empty()) s.roots.push_back(line);
@@ -126,7 +129,8 @@ std::optional<std::string> Find(std::string_view path) {
 std::optional<std::string> FindGiven(std::string_view path, const std::vector<std::string>& roots) {
     std::error_code ec;
     const std::string p(path);
-    if (!p.empty() && fs::exists(p, ec)) return p;  // a folder too: the reader says what it is
+    if (!p.empty() && fs::exists(os::PathFromUtf8(p), ec))
+        return p;  // a folder too: the reader says what it is
     return Find(path, roots);
 }
 
@@ -176,8 +180,9 @@ std::vector<std::string> List(std::string_view folder, std::string_view suffix) 
     for (const auto& root : Roots()) {
         if (root.empty()) continue;  // a package's assets cannot be listed
         std::error_code ec;
-        for (fs::directory_iterator it(Join(root, folder), ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
+        for (fs::directory_iterator it(os::PathFromUtf8(Join(root, folder)), ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const std::string name = os::Utf8(it->path().filename());
             if (name.size() >= suffix.size() &&
                 name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
                 it->is_regular_file(ec))
@@ -216,7 +221,8 @@ std::string SaveDirectory() {
     // SDL makes the folder; the settings make it again when they first store, so a run
     // that stops before storing anything leaves nothing behind.
     std::error_code ec;
-    if (!fs::is_symlink(dir, ec) && fs::is_directory(dir, ec) && fs::is_empty(dir, ec)) fs::remove(dir, ec);
+    const fs::path d = os::PathFromUtf8(dir);
+    if (!fs::is_symlink(d, ec) && fs::is_directory(d, ec) && fs::is_empty(d, ec)) fs::remove(d, ec);
     return dir;
 }
 

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "platform/core/EngineConfig.h"
+#include "platform/core/Os.h"
 #include "platform/core/World.h"
 #include "platform/files/Files.h"
 #include "platform/text/Font.h"
@@ -16,10 +17,7 @@ namespace {
 
 struct Folder {
     fs::path path;
-    Folder() {
-        std::string pattern = (fs::temp_directory_path() / "dh-files-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
+    Folder() : path(os::MakeTempDirectory("dh-files-")) {}
     ~Folder() { fs::remove_all(path); }
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
@@ -169,6 +167,13 @@ TEST(Files, AFontShippedInTheAssetRootsWinsAndTheSystemCopyStandsIn) {
     }
 }
 
+#ifdef _WIN32
+TEST(Files, SavesGoInTheUsersApplicationDataFolder) {
+    const char* appdata = std::getenv("APPDATA");
+    ASSERT_NE(appdata, nullptr);
+    EXPECT_EQ(files::SaveDirectory(), os::Utf8(os::PathFromUtf8(appdata) / "duskhouse"));
+}
+#else
 TEST(Files, SavesStayWhereTheLinuxGameAlwaysKeptThem) {
     Folder home, xdg;
     const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
@@ -205,3 +210,4 @@ TEST(Files, SavesStayWhereTheLinuxGameAlwaysKeptThem) {
     else
         unsetenv("XDG_DATA_HOME");
 }
+#endif
