@@ -6,6 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Os.h"
+#include "support/Folders.h"
 #include "support/Process.h"
 
 int main(int argc, char** argv) {
@@ -23,6 +24,6 @@ int main(int argc, char** argv) {
     if (!ec) testsupport::SetEnv("TMP", engine::os::Utf8(own));
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
-    if (!ec) fs::remove_all(own, ec);
+    if (!ec) testsupport::RemoveTree(own);
     return result;
 }

@@ -32,7 +32,8 @@ add_dependencies(duskhouse_assets dh_sound_bank)
 
 # The tests check that the tool is deterministic; they need to know where it is.
 function(dh_audio_wire_tests)
-  if(TARGET duskhouse_tests)
+  # A cross build's tool runs on the building machine, not where its tests run.
+  if(TARGET duskhouse_tests AND NOT CMAKE_CROSSCOMPILING)
     target_compile_definitions(duskhouse_tests PRIVATE DH_SOUNDGEN="${DH_SOUNDGEN_EXE}")
   endif()
 endfunction()

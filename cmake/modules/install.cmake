@@ -121,7 +121,8 @@ function(dh_install_rules)
   set(CPACK_GENERATOR DEB)
   include(CPack)
 
-  if(DH_BUILD_TESTS)
+  # The Windows build is packaged and played by scripts/windows.
+  if(DH_BUILD_TESTS AND NOT WIN32)
     # The sanitizers keep the source files' paths for their reports: the test lets those through.
     set(sanitized 0)
     if(DH_SANITIZE OR DH_TSAN)

@@ -62,7 +62,12 @@ const ShippedRoots& Shipped() {
         // Paths are UTF-8 text here; on Windows std::filesystem's own narrow text is not.
         const fs::path exe = os::PathFromUtf8(s.exeDir);
         std::error_code ec;
+#ifdef _WIN32
+        // A Windows game's folder has the program at its top, share/duskhouse beside it.
+        const fs::path share = (exe / "share" / "duskhouse").lexically_normal();
+#else
         const fs::path share = (exe / ".." / "share" / "duskhouse").lexically_normal();
+#endif
         if (fs::is_directory(share, ec)) s.roots.push_back(os::Utf8(share));
         if (std::ifstream note(exe / kBuildTreeNote); note) {
             for (std::string line; std::getline(note, line);)

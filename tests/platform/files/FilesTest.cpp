@@ -9,6 +9,7 @@
 #include "platform/core/World.h"
 #include "platform/files/Files.h"
 #include "platform/text/Font.h"
+#include "support/Folders.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -18,7 +19,12 @@ namespace {
 struct Folder {
     fs::path path;
     Folder() : path(os::MakeTempDirectory("dh-files-")) {}
-    ~Folder() { fs::remove_all(path); }
+    // A font stays mapped for the run: on Windows it cannot be deleted before the end.
+    ~Folder() { testsupport::RemoveTree(path); }
+    // A file's full path as the file layer gives it (the system's separators).
+    std::string At(const std::string& rel) const {
+        return os::Utf8((path / os::PathFromUtf8(rel)).lexically_normal());
+    }
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
     std::string Write(const std::string& rel, const std::string& bytes) const {
@@ -93,7 +99,7 @@ TEST(Files, AGivenPathPrefersTheCurrentFolderThenTheRoots) {
     InFolder(here.path, [&] {
         EXPECT_EQ(files::FindGiven("scripts/Walk.txt", {root.str()}),
                   std::optional<std::string>("scripts/Walk.txt"));
-        EXPECT_EQ(files::FindGiven("scripts/Run.txt", {root.str()}), root.str() + "/scripts/Run.txt");
+        EXPECT_EQ(files::FindGiven("scripts/Run.txt", {root.str()}), root.At("scripts/Run.txt"));
         EXPECT_EQ(files::FindGiven("scripts/Nowhere.txt", {root.str()}), std::nullopt);
     });
 }
@@ -120,14 +126,14 @@ TEST(Files, AWorldLooksInItsOwnFoldersFirstWhileItRuns) {
         EngineConfig config;
         config.assetDir = mine.str();
         World world(config);
-        EXPECT_EQ(files::Find("project/physics.json"), mine.str() + "/project/physics.json");
+        EXPECT_EQ(files::Find("project/physics.json"), mine.At("project/physics.json"));
         {
             EngineConfig innerConfig;
             innerConfig.generatedAssetDir = inner.str();
             World nested(innerConfig);
-            EXPECT_EQ(files::Find("project/physics.json"), inner.str() + "/project/physics.json");
+            EXPECT_EQ(files::Find("project/physics.json"), inner.At("project/physics.json"));
         }
-        EXPECT_EQ(files::Find("project/physics.json"), mine.str() + "/project/physics.json");
+        EXPECT_EQ(files::Find("project/physics.json"), mine.At("project/physics.json"));
         // Whatever the folder lacks comes from the shipped roots behind it.
         EXPECT_TRUE(files::Find("project/fonts.json").has_value());
     }
