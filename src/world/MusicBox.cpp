@@ -3,6 +3,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
+#include "platform/navigation/NavMesh.h"
 #include "platform/navigation/NavMeshAgent2D.h"
 #include "player/Player.h"
 #include "world/MusicBoxController.h"
@@ -34,10 +35,38 @@ void MusicBox::Update() {
     const Vector3 childPos = player->transform().position();
     agent->SetDestination(childPos);
     const float remainDis = GetRemainDistance(boxPos, childPos, agent->path().corners);
+    if (Passed(boxPos, childPos, remainDis)) {
+        if (MusicBoxController* c = MusicBoxController::Instance()) c->RemoveMusicBox(this);
+        return;
+    }
     if (MusicBoxSound* sound = MusicBoxSound::Instance()) {
         sound->SetPosition(boxPos, *agent, remainDis);
         sound->SetTargetVolume(remainDis);
     }
+}
+
+bool MusicBox::Passed(Vector3 boxPos, Vector3 childPos, float remainDis) {
+    if (remainDis > 0 && remainDis <= passRange) cameBy_ = true;
+    MusicBoxController* c = MusicBoxController::Instance();
+    const MusicBox* next = c ? c->NextAfter(this) : nullptr;
+    if (!cameBy_ || !next) return false;
+    // A few times a second is plenty for a walking child.
+    if (--checkIn_ > 0 && next == nextBox_) return false;
+    checkIn_ = 10;
+    std::vector<Vector3> corners;
+    const Vector3 nextPos = next->transform().position();
+    if (next != nextBox_ || toNext_ < 0) {
+        nextBox_ = next;
+        toNext_ = engine::NavMesh::CalculatePath(boxPos, nextPos, corners)
+                      ? engine::NavMesh::PathLength(corners)
+                      : -1;
+    }
+    if (toNext_ < 0 || !engine::NavMesh::CalculatePath(childPos, nextPos, corners)) return false;
+    return engine::NavMesh::PathLength(corners) < toNext_;
+}
+
+void MusicBox::Lead() {
+    if (MusicBoxController* c = MusicBoxController::Instance()) c->LeadFrom(this);
 }
 
 void MusicBox::OnDestroy() {
@@ -56,5 +85,7 @@ float MusicBox::GetRemainDistance(Vector3 startPos, Vector3 endPos, const std::v
 }
 
 DH_REGISTER_COMPONENT(MusicBox, engine::Component) {
+    t.Field<&MusicBox::passRange>("passRange");
     t.Op<&MusicBox::OnEnterPlayer>("OnEnterPlayer");
+    t.Op<&MusicBox::Lead>("Lead");
 }

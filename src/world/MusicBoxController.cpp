@@ -36,6 +36,29 @@ void MusicBoxController::RemoveMusicBox(MusicBox* target) {
     if (MusicBox* next = ActiveMusicBox()) next->gameObject().SetActive(true);
 }
 
+void MusicBoxController::LeadFrom(MusicBox* target) {
+    Prune(musicBoxList);
+    auto it = std::find(musicBoxList.begin(), musicBoxList.end(), target);
+    if (!target || it == musicBoxList.end()) return;
+    std::vector<engine::Ref<MusicBox>> behind(musicBoxList.begin(), it);
+    musicBoxList.erase(musicBoxList.begin(), it);
+    for (auto& b : behind)
+        if (MusicBox* box = b.Get()) box->gameObject().SetActive(false);
+    Prune(musicBoxList);
+    if (MusicBox* now = ActiveMusicBox()) now->gameObject().SetActive(true);
+}
+
+MusicBox* MusicBoxController::NextAfter(const MusicBox* box) const {
+    bool found = false;
+    for (auto& b : musicBoxList) {
+        MusicBox* m = b.Get();
+        if (!m) continue;
+        if (found) return m;
+        found = m == box;
+    }
+    return nullptr;
+}
+
 void MusicBoxController::DestroyAllMusicBox() {
     for (auto& b : musicBoxList)
         if (MusicBox* box = b.Get()) box->gameObject().world().Destroy(box);

@@ -17,6 +17,11 @@ public:
     void AddMusicBox(MusicBox* target);
     // Reaching the active box switches it off and the next one on; any other box: nothing.
     void RemoveMusicBox(MusicBox* target);
+    // The child is on target's stretch of the way (it entered target's piece): every box
+    // listed before it is dropped and target guides. A box not listed: nothing.
+    void LeadFrom(MusicBox* target);
+    // The box listed after `box`, or null.
+    MusicBox* NextAfter(const MusicBox* box) const;
     // Destroys the music box component of every listed box (the objects stay) and empties the list.
     void DestroyAllMusicBox();
     // Takes the box off the list without switching anything.

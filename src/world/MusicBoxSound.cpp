@@ -11,6 +11,7 @@
 #include "platform/core/World.h"
 #include "platform/navigation/NavMeshAgent2D.h"
 #include "player/Player.h"
+#include "world/MusicBoxController.h"
 
 using engine::Vector3;
 
@@ -51,10 +52,14 @@ void MusicBoxSound::Awake() {
 void MusicBoxSound::Update() {
     engine::AudioSource* s = sound.Get();
     if (!s) return;
-    if (isNoising)
+    if (isNoising) {
         s->volume = 1;
-    else
-        s->volume += (targetVolume - s->volume) * std::min(1.0f, FrameTime() * 5.0f);
+        return;
+    }
+    // No box left ahead: the melody rests rather than call from where the child has been.
+    if (const MusicBoxController* c = MusicBoxController::Instance(); c && !c->ActiveMusicBox())
+        targetVolume = 0;
+    s->volume += (targetVolume - s->volume) * std::min(1.0f, FrameTime() * 5.0f);
 }
 
 void MusicBoxSound::SetPosition(Vector3 musicBoxPos, const engine::NavMeshAgent2D& mavMeshAgent,

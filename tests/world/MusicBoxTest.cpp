@@ -191,6 +191,34 @@ TEST_F(MusicBoxRoom, ReachingTheActiveBoxHandsOverToTheNextOnly) {
     EXPECT_EQ(controller->musicBoxList.size(), 1u);
 }
 
+TEST_F(MusicBoxRoom, PassingTheActiveBoxMovesOnAndWithNoBoxAheadTheMelodyRests) {
+    // Beside Box1 but outside its zone, on its far side from Box2: not passed.
+    Player::Instance()->transform().SetPosition({5.3f, -2, 0});
+    world.RunFrames(15);
+    EXPECT_EQ(controller->ActiveMusicBox(), box1);
+    // On toward Box2, nearer it than Box1 is: passed, Box2 leads.
+    Player::Instance()->transform().SetPosition({3, -0.5f, 0});
+    world.RunFrames(12);
+    EXPECT_EQ(controller->ActiveMusicBox(), box2);
+    EXPECT_FALSE(world.FindObject("Box1")->activeSelf());
+    // Reaching the last box: nothing ahead, the melody fades to silence.
+    Player::Instance()->transform().SetPosition({-5, 2, 0});
+    world.RunFrames(60);
+    EXPECT_EQ(controller->ActiveMusicBox(), nullptr);
+    EXPECT_LT(sound->sound->volume, 0.01f);
+}
+
+TEST_F(MusicBoxRoom, EnteringALaterBoxsStretchDropsTheBoxesBehindIt) {
+    box2->Lead();
+    EXPECT_EQ(controller->ActiveMusicBox(), box2);
+    EXPECT_FALSE(world.FindObject("Box1")->activeSelf());
+    EXPECT_TRUE(world.FindObject("Box2")->activeSelf());
+    EXPECT_EQ(controller->musicBoxList.size(), 1u);
+    box1->Lead();  // no longer listed: nothing changes
+    EXPECT_EQ(controller->ActiveMusicBox(), box2);
+    EXPECT_FALSE(world.FindObject("Box1")->activeSelf());
+}
+
 TEST_F(MusicBoxRoom, DestroyingAllBoxesLeavesTheEmitterWhereItWas) {
     const Vector3 before = Emitter();
     controller->DestroyAllMusicBox();
