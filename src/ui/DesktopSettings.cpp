@@ -9,6 +9,7 @@
 #include "platform/core/Settings.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
+#include "platform/lighting/LightingSystem.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Image.h"
 
@@ -39,17 +40,25 @@ void DesktopSettings::Start() {
             rs->SetFullscreen(DesktopChoices::Fullscreen());
 }
 
+float DesktopChoices::LightGain(float brightness) {
+    const float d = std::clamp(brightness, 0.0f, 1.0f) - 0.5f;
+    return d > 0 ? 1.0f + d * 2.0f * (kBrightestGain - 1.0f) : 1.0f;
+}
+
 void BrightnessOverlay::Update() {
-    auto* image = gameObject().GetComponent<engine::Image>();
-    if (!image) return;
     float b = DesktopChoices::Brightness();
     float d = b - 0.5f;
-    bool show = std::fabs(d) > 0.01f;
+    // Brighter lifts the light, not the dark: a grey wash over the picture would turn
+    // the unlit house grey and hide the beam's edge.
+    if (auto* lighting = engine::LightingSystem::Get(gameObject().world()))
+        lighting->SetDisplayGain(DesktopChoices::LightGain(b));
+    auto* image = gameObject().GetComponent<engine::Image>();
+    if (!image) return;
+    bool show = d < -0.01f;
     if (image->enabled() != show) image->SetEnabled(show);
     if (!show) return;
     image->raycastTarget = false;
-    // Darkening goes further than lifting: a lifted black quickly looks washed out.
-    image->color = d < 0 ? engine::Color{0, 0, 0, -d * 1.2f} : engine::Color{0.55f, 0.6f, 0.75f, d * 0.35f};
+    image->color = engine::Color{0, 0, 0, -d * 1.2f};
 }
 
 void InputHints::Update() {

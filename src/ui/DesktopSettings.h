@@ -13,6 +13,10 @@ namespace DesktopChoices {
 // 0..1, 0.5 shows the game as drawn (a damaged stored value is clamped).
 float Brightness();
 void SetBrightness(float value);
+// How much stronger the lights are drawn at a brightness: 1 up to the middle, rising
+// to kBrightestGain at the top (below the middle the overlay darkens the picture).
+inline constexpr float kBrightestGain = 2.6f;
+float LightGain(float brightness);
 bool Fullscreen();
 // Stores the choice and applies it to the window.
 void SetFullscreen(bool fullscreen);
@@ -23,8 +27,9 @@ protected:
     void Start() override;
 };
 
-// A full-screen image over everything: below the middle it darkens the picture, above
-// it lifts the dark towards grey; at the middle it is switched off (no fill cost).
+// A full-screen image over everything: below the middle it darkens the picture; at or
+// above the middle it is switched off (no fill cost) and the brightness lifts the
+// lights of the world instead (LightingSystem::SetDisplayGain), so the dark stays dark.
 class BrightnessOverlay : public engine::Component {
 public:
     void Update() override;

@@ -288,6 +288,10 @@ void LightingSystem::OnLateFrame() {
     }
 }
 
+void LightingSystem::SetDisplayGain(float gain) {
+    gain_ = std::isfinite(gain) ? std::clamp(gain, 0.25f, 4.0f) : 1.0f;
+}
+
 void LightingSystem::DrawLighting(Renderer& r) {
     stats_ = {};
     Camera* cam = Camera::main();
@@ -353,9 +357,9 @@ void LightingSystem::DrawLighting(Renderer& r) {
 
         // The light map holds 0..1 per channel: a light stronger than 1 is drawn as
         // several equal layers that add up to it.
-        float peak = l.strength * std::max(l.color.r, std::max(l.color.g, l.color.b));
+        float peak = l.strength * gain_ * std::max(l.color.r, std::max(l.color.g, l.color.b));
         int layers = std::clamp(static_cast<int>(std::ceil(peak - 1e-4f)), 1, 8);
-        float k = l.strength / layers;
+        float k = l.strength * gain_ / layers;
         Color tint = Clamp01(Color{l.color.r * k, l.color.g * k, l.color.b * k, 1});
         const Vector2 axis = l.direction, right{axis.y, -axis.x};
         const float inv = range > 0 ? 0.5f / range : 0.0f;
@@ -401,7 +405,9 @@ void LightingSystem::DrawLighting(Renderer& r) {
         if (center.x - reach > w || center.y - reach > h || center.x + reach < 0 || center.y + reach < 0)
             return;
         Vector3 scale = t.lossyScale();
-        r.DrawTexture(*sp.texture, sp.rect, dst, s.color, BlendMode::Add, -t.rotation(), scale.x < 0,
+        Color tint = s.color;
+        tint.a = std::min(1.0f, tint.a * gain_);  // added as colour x alpha
+        r.DrawTexture(*sp.texture, sp.rect, dst, tint, BlendMode::Add, -t.rotation(), scale.x < 0,
                       scale.y < 0);
         stats_.spritesDrawn++;
     });

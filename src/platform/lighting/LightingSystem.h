@@ -47,6 +47,13 @@ public:
     int lightMapDivisor() const { return divisor_; }
     void SetLightMapDivisor(int divisor);
 
+    // What the display makes of the light (the brightness choice): the point, cone and
+    // sprite lights are drawn this many times as strong, the ambient level as it is, so
+    // lit tones lift while unlit dark stays dark. Only the picture: receivers measure
+    // the light as placed. Clamped to 0.25..4; default 1.
+    float displayGain() const { return gain_; }
+    void SetDisplayGain(float gain);
+
     // The Lighting render pass: light map, then multiplied over the current output.
     void DrawLighting(Renderer& renderer);
 
@@ -66,6 +73,7 @@ private:
 
     World& world_;
     int divisor_ = 2;
+    float gain_ = 1;
     lighting::LightingScene scene_;
     std::vector<const Light2D*> sceneLights_;  // source of each scene light
     std::vector<const LightSprite2D*> sceneSprites_;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,28 @@ TEST_F(LightingPixelTest, LightSpritesAddLightWithoutShadows) {
     glow->SetEnabled(false);
     Render();
     EXPECT_NEAR(Grey({5, -3}), kAmbient, 8);
+}
+
+TEST_F(LightingPixelTest, TheDisplayGainLiftsTheLightsAndLeavesTheAmbientDark) {
+    flashlight->color.a = 0.25f;
+    auto* glow = world.CreateObject("Glow")->AddComponent<LightSprite2D>();
+    glow->sprite = Asset<Sprite>(Glow(3), "glow");
+    glow->transform().SetPosition({5, -3});
+    glow->color = Color{1, 1, 1, 0.3f};
+    Render();
+    const int beam = Grey({-3, 0}), sprite = Grey({5, -3});
+    ASSERT_GT(beam, kAmbient + 30);
+    lightingSystem->SetDisplayGain(2);
+    Render();
+    EXPECT_NEAR(Grey({-3, 0}) - kAmbient, 2 * (beam - kAmbient), 8) << "the beam's light doubled";
+    EXPECT_NEAR(Grey({5, -3}) - kAmbient, 2 * (sprite - kAmbient), 8) << "a light sprite's too";
+    EXPECT_NEAR(Grey({2, 0}), kAmbient, 3) << "the unlit dark stays as it was";
+    EXPECT_NEAR(Grey({-7.5f, 3}), kAmbient, 3);
+    for (float bad : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN(), 100.0f}) {
+        lightingSystem->SetDisplayGain(bad);
+        EXPECT_GE(lightingSystem->displayGain(), 0.25f) << bad;
+        EXPECT_LE(lightingSystem->displayGain(), 4.0f) << bad;
+    }
 }
 
 TEST_F(LightingPixelTest, PictureAgreesWithTheCpuModelAcrossTheView) {
