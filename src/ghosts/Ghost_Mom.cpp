@@ -5,6 +5,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
 #include "platform/lighting/LightEventReceiver2D.h"
+#include "player/Player.h"
+#include "world/VisibleElement_Light.h"
 
 void Ghost_Mom::Awake() {
     Ghost::Awake();
@@ -50,7 +52,20 @@ engine::Sequence Ghost_Mom::ChangeLightEventState(bool target) {
     }
 }
 
+void Ghost_Mom::HoldBeam(bool hold) {
+    if (hold == holdingBeam_) return;
+    holdingBeam_ = hold;
+    if (Player* player = Player::Instance())
+        if (VisibleElement_Light* beam = player->flashLight.Get()) beam->HoldSteady(hold);
+}
+
+void Ghost_Mom::OnDisable() {
+    HoldBeam(false);
+    Ghost::OnDisable();
+}
+
 void Ghost_Mom::UpdateState(GhostState targetState) {
+    HoldBeam((PlayerPosition() - Position()).Magnitude() <= steadyBeamDistance);
     const bool lit = IsLit();
     if (lit != isRaiseLightEvent) {
         if (changeLightEventStateCor.IsRunning()) StopSequence(changeLightEventStateCor);
@@ -92,6 +107,7 @@ void Ghost_Mom::EnterDoor(engine::GameObject* col) {
 }
 
 void Ghost_Mom::GameOver() {
+    HoldBeam(false);
     SetAnimSpeed(0);
     StopAllSequences();
     isGameOver = true;
@@ -112,6 +128,7 @@ DH_REGISTER_COMPONENT(Ghost_Mom, Ghost) {
     t.Field<&Ghost_Mom::animSpped>("animSpped");
     t.Field<&Ghost_Mom::lightEventPivot>("lightEventPivot");
     t.Field<&Ghost_Mom::lightStateChangeFrame>("lightStateChangeFrame");
+    t.Field<&Ghost_Mom::steadyBeamDistance>("steadyBeamDistance");
     t.Op<&Ghost_Mom::EnterDoor>("EnterDoor");
     t.Op<&Ghost_Mom::ControlMoving>("ControlMoving");
 }

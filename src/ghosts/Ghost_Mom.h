@@ -4,7 +4,9 @@
 // she walks at it; otherwise she walks her route, or hunts the child while
 // onlyFollowPlayer is set. A change between lit and dark is applied only after it has
 // held for lightStateChangeFrame frames, so a flickering beam does not stop and start
-// her every frame. A door trigger she walks into ends her hunt for good.
+// her every frame. A door trigger she walks into ends her hunt for good. While she is
+// within steadyBeamDistance of the child, a blinking flashlight holds steady: her rule
+// needs the beam, so it never fails the child with her in reach.
 
 #include "ghosts/Ghost.h"
 #include "platform/core/Sequence.h"
@@ -24,6 +26,7 @@ public:
     int lightStateChangeFrame = 7;   // frames a light change waits
     bool isRaiseLightEvent = false;  // the lit condition last seen
     engine::SequenceHandle changeLightEventStateCor;
+    float steadyBeamDistance = 8.0f;
 
     // Stops her (lit) or lets her walk on (dark): agent, animation, breathing.
     void ControlMoving(bool isLighting);
@@ -43,4 +46,9 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void OnDisable() override;
+
+private:
+    bool holdingBeam_ = false;
+    void HoldBeam(bool hold);
 };

@@ -129,10 +129,17 @@ engine::Sequence VisibleElement_Light::FadeCor(engine::Ref<T> target, float alph
         Blink();  // stops this sequence too; nothing follows
 }
 
+void VisibleElement_Light::HoldSteady(bool hold) {
+    if (hold == holdSteady_) return;
+    holdSteady_ = hold;
+    if (hold && IsBlinking()) SetAlphaAll(blinkOnAlpha);
+}
+
 engine::Sequence VisibleElement_Light::BlinkCor() {
     for (;;) {
-        SetAlphaAll(blinkOffAlpha);
-        if (blinkOffAlpha != blinkOnAlpha) onBlinkOffEvent.Invoke();
+        const bool dims = !holdSteady_ && blinkOffAlpha != blinkOnAlpha;
+        SetAlphaAll(dims ? blinkOffAlpha : blinkOnAlpha);
+        if (dims) onBlinkOffEvent.Invoke();
         co_await engine::WaitSeconds{blinkOffTime};
         SetAlphaAll(blinkOnAlpha);
         co_await engine::WaitSeconds{engine::GetRandom().Range(blinkTime * 0.5f, blinkTime * 2.0f)};

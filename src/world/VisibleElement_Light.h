@@ -64,6 +64,10 @@ public:
     void SetAlphaAll(float alpha);
     // Whether the blink loop is running.
     bool IsBlinking() const { return blinkCor_.IsRunning(); }
+    // While held, the blink's dim phases stay at blinkOnAlpha (the loop and its timing
+    // run on, so nothing else changes); holding during a dim phase brightens at once.
+    void HoldSteady(bool hold);
+    bool holdingSteady() const { return holdSteady_; }
 
 protected:
     void Awake() override;
@@ -79,6 +83,7 @@ private:
     engine::Sequence BlinkCor();
 
     engine::SequenceHandle blinkCor_;
+    bool holdSteady_ = false;
 };
 
 // A separate kind of light element for scene data; behaves as VisibleElement_Light.

@@ -7,6 +7,8 @@
 #include "ghosts/Ghost_Mom.h"
 #include "platform/lighting/Light2D.h"
 #include "platform/lighting/LightEventReceiver2D.h"
+#include "player/Player.h"
+#include "world/VisibleElement_Light.h"
 
 using namespace ghosttest;
 
@@ -159,4 +161,34 @@ TEST(GhostMom, GameOverHaltsHerAnimationDropsAPendingChangeAndSilencesHer) {
     EXPECT_FALSE(w.Stopped()) << "the pending stop was dropped";
     w.Post(EVENT_TYPE::GAME_REVIVE);
     EXPECT_FALSE(w.mom->isGameOver);
+}
+
+TEST(GhostMom, ABlinkingBeamHoldsSteadyWhileSheIsInReachOfTheChild) {
+    MomWorld w;
+    w.world.BeginConstruction();
+    GameObject* o = w.world.CreateObject("Beam", w.child);
+    auto* beam = o->AddComponent<VisibleElement_Light>();
+    w.world.EndConstruction();
+    w.world.ActivateBuilt(o);
+    w.player->flashLight = beam;
+    struct Case {
+        float childX;
+        bool held;
+    };
+    // Mom stands near x = 3 (she walks her route up and down it); her reach is 8 units.
+    for (Case c : {Case{-6, false}, Case{-2, true}, Case{9, true}, Case{14, false}}) {
+        w.child->transform().SetPosition({c.childX, 0, 0});
+        w.world.RunFrames(2);
+        EXPECT_EQ(beam->holdingSteady(), c.held) << "child at x = " << c.childX;
+    }
+    w.child->transform().SetPosition({-2, 0, 0});
+    w.world.RunFrames(2);
+    ASSERT_TRUE(beam->holdingSteady());
+    w.mom->GameOver();
+    EXPECT_FALSE(beam->holdingSteady()) << "a caught child gets the blink back";
+    w.mom->GameRevive();
+    w.world.RunFrames(2);
+    ASSERT_TRUE(beam->holdingSteady());
+    w.mom->gameObject().SetActive(false);
+    EXPECT_FALSE(beam->holdingSteady()) << "gone, she lets go";
 }

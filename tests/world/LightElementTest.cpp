@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/core/GameObject.h"
@@ -70,6 +71,38 @@ TEST(VisibleElementLight, EqualBlinkLevelsNeverCallTheDimPhaseCallback) {
         else
             EXPECT_GT(calls, 3);
     }
+}
+
+TEST(VisibleElementLight, HeldSteadyTheBlinkStaysBrightAndDimsAgainOnceLetGo) {
+    LightRig r;
+    auto* e = r.Make<VisibleElement_Light>(1, false, [](auto* c) {
+        c->useBlink = true;
+        c->blinkOnAlpha = 0.2f;
+        c->blinkOffAlpha = 0.02f;
+        c->blinkOffTime = 0.3f;
+        c->blinkTime = 0.2f;
+    });
+    int dimCalls = 0;
+    e->onBlinkOffEvent.AddListener([&] { ++dimCalls; });
+    e->ControlOnOffImmediate(true);
+    ASSERT_FLOAT_EQ(r.lights[0]->color.a, 0.02f) << "a dim phase first";
+    e->HoldSteady(true);
+    EXPECT_FLOAT_EQ(r.lights[0]->color.a, 0.2f) << "held in a dim phase: bright at once";
+    const int before = dimCalls;
+    float lowest = 1;
+    for (int i = 0; i < 240; ++i) {
+        r.world.Frame();
+        lowest = std::min(lowest, r.lights[0]->color.a);
+    }
+    EXPECT_FLOAT_EQ(lowest, 0.2f);
+    EXPECT_EQ(dimCalls, before) << "no dim phase while held";
+    EXPECT_TRUE(e->IsBlinking()) << "the loop runs on";
+    e->HoldSteady(false);
+    for (int i = 0; i < 240; ++i) {
+        r.world.Frame();
+        lowest = std::min(lowest, r.lights[0]->color.a);
+    }
+    EXPECT_FLOAT_EQ(lowest, 0.02f) << "let go, it blinks again";
 }
 
 TEST(VisibleElementLight, AFadeToZeroKeepsLightsOnUntilTheEndThenSwitchesThemOff) {
