@@ -28,6 +28,7 @@ CHILD_SCALE = 2.6  # the child's art fills a third of its canvas: about 50 px at
 GHOST_SCALE = 3.4
 BABY_SCALE = 2.4
 CAMERA_SIZE = 5.0  # about 10 units of height on screen
+NEAR_LIGHT_REACH = 5.0  # units: how far the faint light about the child reaches
 
 
 # ----------------------------------------------------------------------------- helpers
@@ -203,17 +204,25 @@ def caption_on(objs, child_name, key):
             caption_on([c], child_name, key)
 
 
-def music_box(name, x, y, prefix):
+def music_box(name, x, y, prefix, reach=1.2):
+    """`reach`: the zone's radius, wide enough that walking by on the way counts as
+    reaching the box; a box the way turns at keeps a small one (and counts as passed only
+    that close), so the melody does not move on before the turn, and so does the last
+    box of a piece, in its east doorway, so the melody rests only for the step over the
+    threshold (the next piece brings its boxes as the child crosses)."""
     path = prefix + name
+    box = {"type": "MusicBox"}
+    if reach < 1.2:
+        box["passRange"] = reach + 0.1
     return {"name": name, "position": [x, y], "components": [
         {"type": "Animator", "controller": "MusicBox"},
         {"type": "NavMeshAgent2D", "speed": 0, "updatePosition": False, "updateRotation": False, "radius": 0.3},
-        {"type": "MusicBox"}],
+        box],
         "children": [{"name": "Body", "components": [
             {"type": "SpriteRenderer", "sprite": "musicbox_0", "sortingLayerName": "Object"},
             {"type": "SortingOrderByY"}]},
             {"name": "Zone", "components": [
-            {"type": "CircleCollider2D", "radius": 0.9, "isTrigger": True},
+            {"type": "CircleCollider2D", "radius": reach, "isTrigger": True},
             {"type": "Object_Trigger", "onTriggerEnter": [call(path, "MusicBox", "OnEnterPlayer", dynamic=True)]}]},
             {"name": "Glint", "components": [{"type": "Light2D", "color": [1, 0.85, 0.6, 0.35], "outerRadius": 0.9,
                                               "shadowsEnabled": False, "lightType": 0}]}]}
@@ -285,13 +294,53 @@ def back_seal(piece):
             "components": [{"type": "Object"}]}
 
 
+def lead(piece):
+    """Entering a piece: its first music box guides, whatever was left behind."""
+    return call(piece + "/MusicBox__01", "MusicBox", "Lead")
+
+
 def seal_call(piece):
     return call(piece + "/BackSeal", "Object", "ControlActive", True)
 
 
-def piece(name, width, rooms, zones, walls, extra, active_rooms, music_boxes=(), kind="Map"):
+def doorway_markers(doorways):
+    """The doorways the way goes through, in walking order: (x, y, the axis the wall runs
+    along, width, what stands in it: "open", "door" (a door brings its own frame) or
+    "shut" (a frame and a closed leaf drawn on the wall)). Each marker's up axis runs
+    along its wall and its x scale is the opening's width (what tools/way_report.cpp
+    reads). In the dark each shows a frame and a faint warm spill of light on its floor,
+    as from a lamp in the room beyond: the way on can be found by looking."""
+    markers, looks = [], []
+    for i, (x, y, axis, w, kind) in enumerate(doorways):
+        n = f"{i + 1:02d}"
+        turn = 90 if axis == "y" else 0
+        markers.append({"name": f"Doorway__{n}", "position": [x, y], "rotation": 0 if axis == "y" else -90,
+                        "scale": [w, 1]})
+        looks.append({"name": f"Spill__{n}", "position": [x, y], "scale": round(w * 1.3, 3), "components": [
+            {"type": "LightSprite2D", "sprite": "glow", "color": [1, 0.78, 0.5, 0.5], "affectsReceivers": False}]})
+        if kind != "door":
+            look = {"name": f"Frame__{n}", "position": [x, y], "scale": [round(w / 1.3, 3), 1], "components": [
+                {"type": "SpriteRenderer", "sprite": "door_frame", "sortingLayerName": "Object"}]}
+            if turn:
+                look["rotation"] = turn
+            looks.append(look)
+        if kind == "shut":
+            leaf = {"name": f"Leaf__{n}", "position": [x, y], "scale": [round(w / 1.3, 3), 1], "components": [
+                {"type": "SpriteRenderer", "sprite": "door_leaf", "sortingLayerName": "Object", "sortingOrder": 2}]}
+            if turn:
+                leaf["rotation"] = turn
+            looks.append(leaf)
+    return {"name": "Doorways", "children": markers + looks}
+
+
+def piece(name, width, rooms, zones, walls, extra, active_rooms, boxes=(), kind="Map", doorways=()):
+    """`boxes`: the music boxes on the piece's walking line, in the order it meets them:
+    (x, y) or (x, y, the zone's radius)."""
     extra = json.loads(json.dumps(extra).replace('"target": "GUIDE"', '"target": "%s/Guide"' % name))
+    extra += [music_box(f"MusicBox__{i + 1:02d}", b[0], b[1], name + "/", *b[2:]) for i, b in enumerate(boxes)]
+    music_boxes = [f"{name}/MusicBox__{i + 1:02d}" for i in range(len(boxes))]
     extra.append({"name": "Guide", "components": [{"type": "Object_ControlGuidePanel"}]})
+    extra.append(doorway_markers(doorways))
     return {"objects": [{
         "name": name,
         "components": [{"type": kind, "createdPos": name + "/Anchor", "activeRooms": active_rooms,
@@ -376,10 +425,10 @@ def map_0_0():
         # At once, while the screen is still black: the guide's own first hint never shows.
         {"name": "Hint", "components": [{"type": "Object_Invoke", "invokeTime": 0, "onInvoke": [
             guide("가이드손전등")]}]},
-        music_box("MusicBox", 14.8, 1.0, P + "/"),
         creator(P, 15.8, 0, "Map_1", 0, 5),
     ]
-    write("templates", P, piece(P, 16, rooms, zones, walls, extra, "1,2", [P + "/MusicBox"]))
+    write("templates", P, piece(P, 16, rooms, zones, walls, extra, "1,2", boxes=[(9.0, -1.0), (15.6, -0.4, 0.6)],
+                                doorways=[(4.0, -1.8, "x", 1.3, "door"), (16.0, 0, "y", 2 * GAP, "open")]))
 
 
 def map_1():
@@ -434,12 +483,16 @@ def map_1():
         {"name": "BathDoorway", "tag": "DoorTrigger", "position": [9.0, 2.1], "components": [
             {"type": "BoxCollider2D", "isTrigger": True, "size": [1.4, 0.5]}]},
         zone_box("MomWakes", 1.5, 0, 0.6, 3.2, [
-            call(P + "/Mom", "GameObject", "SetActive", True), seal_call(P),
+            call(P + "/Mom", "GameObject", "SetActive", True), seal_call(P), lead(P),
             guide("가이드엄마"), once(P + "/MomWakes")]),
     ] + mom + [
         creator(P, 21.8, 0, "Map_2", 1, 3),
     ]
-    write("templates", P, piece(P, 22, rooms, zones, walls, extra, "3,4,5,6"))
+    write("templates", P, piece(P, 22, rooms, zones, walls, extra, "3,4,5,6",
+                                boxes=[(5.0, -0.6), (9.0, 4.2), (15.8, -0.5), (18.5, -3.6), (21.5, 0.1, 0.6)],
+                                doorways=[
+        (9.0, 1.8, "x", 1.4, "open"), (16.0, -1.8, "x", 1.2, "door"), (20.3, -1.8, "x", 1.4, "open"),
+        (22.0, 0, "y", 2 * GAP, "open")]))
 
 
 def map_2():
@@ -481,13 +534,13 @@ def map_2():
     extra = [
         back_seal(P),
         zone_box("DadWakes", 1.2, 0, 0.6, 7.0, [
-            call(P + "/Dad", "GameObject", "SetActive", True), seal_call(P), guide("가이드아빠"),
+            call(P + "/Dad", "GameObject", "SetActive", True), seal_call(P), lead(P), guide("가이드아빠"),
             once(P + "/DadWakes")]),
-        music_box("MusicBox", 20.5, 0.6, P + "/"),
     ] + dad + [
         creator(P, 21.8, 0, "Map_3", 1, 1),
     ]
-    write("templates", P, piece(P, 22, rooms, zones, walls, extra, "7,8", [P + "/MusicBox"]))
+    write("templates", P, piece(P, 22, rooms, zones, walls, extra, "7,8", boxes=[(5.0, -1.2), (13.6, -0.9), (21.5, -0.1, 0.6)],
+                                doorways=[(14.2, -0.5, "y", 1.8, "open"), (22.0, 0, "y", 2 * GAP, "open")]))
 
 
 def map_3():
@@ -542,14 +595,15 @@ def map_3():
     extra = [
         back_seal(P),
         zone_box("BabyWakes", 1.2, 0, 0.6, 7.0, [
-            call(P + "/Baby", "GameObject", "SetActive", True), seal_call(P), guide("가이드아기"),
+            call(P + "/Baby", "GameObject", "SetActive", True), seal_call(P), lead(P), guide("가이드아기"),
             once(P + "/BabyWakes")]),
         # Where the partition first stops the child, whichever way it comes.
         zone_box("BedHint", 10.2, 0, 0.6, 7.0, [guide("가이드침대"), once(P + "/BedHint")]),
     ] + baby + [
         creator(P, 15.8, 0, "Map_4", 1, 3),
     ]
-    write("templates", P, piece(P, 16, rooms, zones, walls, extra, "9"))
+    write("templates", P, piece(P, 16, rooms, zones, walls, extra, "9", boxes=[(9.8, -0.1), (15.0, 2.5, 0.5), (15.5, -0.1, 0.6)],
+                                doorways=[(13.0, 1.3, "x", 1.8, "open"), (16.0, 0, "y", 2 * GAP, "open")]))
 
 
 def map_4():
@@ -587,13 +641,13 @@ def map_4():
     extra = [
         back_seal(P),
         zone_box("GrandmotherWakes", 1.2, 0, 0.6, 7.0, [
-            call(P + "/Grandmother", "GameObject", "SetActive", True), seal_call(P), guide("가이드할머니"),
+            call(P + "/Grandmother", "GameObject", "SetActive", True), seal_call(P), lead(P), guide("가이드할머니"),
             once(P + "/GrandmotherWakes")]),
-        music_box("MusicBox", 19.2, -1.0, P + "/"),
     ] + gm + [
         creator(P, 19.8, 0, "Map_5", 1, 4),
     ]
-    write("templates", P, piece(P, 20, rooms, zones, walls, extra, "10,11", [P + "/MusicBox"]))
+    write("templates", P, piece(P, 20, rooms, zones, walls, extra, "10,11", boxes=[(6.0, -0.8), (12.6, 0.0), (19.5, 0.0, 0.6)],
+                                doorways=[(12.2, -0.5, "y", 2.2, "open"), (20.0, 0, "y", 2 * GAP, "open")]))
 
 
 def map_5():
@@ -640,17 +694,17 @@ def map_5():
         door("LockedSouth", 12.0, -2.2, "locked", P + "/"),
         {"name": "Noise", "components": [{"type": "Object_ControlMusicBoxNoise"}]},
         zone_box("GrandfatherWakes", 1.2, 0, 0.6, 4.0, [
-            call(P + "/Grandfather", "GameObject", "SetActive", True), seal_call(P),
+            call(P + "/Grandfather", "GameObject", "SetActive", True), seal_call(P), lead(P),
             call(P + "/Noise", "Object_ControlMusicBoxNoise", "ActiveNoise"), guide("가이드할아버지"),
             once(P + "/GrandfatherWakes")]),
         zone_box("NoiseEnds", 16.0, 0, 0.6, 4.0, [
             call(P + "/Noise", "Object_ControlMusicBoxNoise", "InactiveNoise"), once(P + "/NoiseEnds")]),
         scare, sfx("ShapeSound", 21),
-        music_box("MusicBox", 17.2, -1.2, P + "/"),
     ] + gf + [
         creator(P, 17.8, 0, "Map_Final", 1, 4),
     ]
-    write("templates", P, piece(P, 18, rooms, zones, walls, extra, "12", [P + "/MusicBox"]))
+    write("templates", P, piece(P, 18, rooms, zones, walls, extra, "12", boxes=[(5.0, 0.2), (12.5, 0.2), (17.5, 0.2, 0.6)],
+                                doorways=[(18.0, 0, "y", 2 * GAP, "open")]))
 
 
 def map_final():
@@ -697,7 +751,7 @@ def map_final():
         {"name": "LastEndingShow", "components": [
             dict({"type": "Object_LastEndingShow", "lightObj": P + "/RoomLight"}, **show)]},
         zone_box("ShowZone", 2.5, 0, 0.6, 7.0, [
-            seal_call(P), call(P + "/LastEndingShow", "Object_LastEndingShow", "ShowDisappearGhost"),
+            seal_call(P), lead(P), call(P + "/LastEndingShow", "Object_LastEndingShow", "ShowDisappearGhost"),
             once(P + "/ShowZone")]),
         {"name": "FrontDoor", "position": [13.9, 0]},
         {"name": "GameEnding", "components": [{"type": "Object_GameEnding", "childTrans": P + "/FrontDoor"}]},
@@ -706,7 +760,8 @@ def map_final():
     ] + figures + [
         creator(P, 1.0, 0, None, 1, 4),
     ]
-    write("templates", P, piece(P, 14, rooms, zones, walls, extra, "13", kind="Map_Final"))
+    write("templates", P, piece(P, 14, rooms, zones, walls, extra, "13", kind="Map_Final", boxes=[(11.0, 0.3)],
+                                doorways=[(14.2, 0, "y", 1.3, "shut")]))
 
 
 # ----------------------------------------------------------------------------- the scenes
@@ -728,6 +783,11 @@ def play_scene(name, first_piece, start):
     for part in child["children"]:
         if part["name"] == "Body":
             part["scale"] = CHILD_SCALE
+    # A faint cool light about the child, beam or no beam: the room's shape reads within
+    # about five units, the far dark stays dark. Only the picture: the ghosts' rules
+    # read the real lights.
+    child["children"].append({"name": "NearLight", "scale": NEAR_LIGHT_REACH * 2 / 1.28, "components": [
+        {"type": "LightSprite2D", "sprite": "glow", "color": [0.55, 0.6, 0.85, 0.3], "affectsReceivers": False}]})
     item["position"] = [start[0] + 1.4, start[1]]
     if first_piece != "Map_0_0":
         # The last room is entered with the flashlight in hand.

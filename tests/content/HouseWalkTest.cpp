@@ -7,12 +7,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "audio/SoundManager.h"
 #include "core/DataManager.h"
+#include "core/Map.h"
 #include "core/SettingsKeys.h"
 #include "ghosts/GameOverUIController.h"
 #include "platform/audio/AudioSource.h"
@@ -21,6 +23,8 @@
 #include "platform/core/SceneManager.h"
 #include "platform/core/World.h"
 #include "platform/input/InputScript.h"
+#include "player/Player.h"
+#include "world/MusicBoxSound.h"
 
 using namespace engine;
 
@@ -41,6 +45,52 @@ public:
             if (now.rfind("Map", 0) == 0 && (pieces.empty() || pieces.back() != now)) pieces.push_back(now);
         }
         if (auto* screen = GameOverUIController::Instance(); screen && screen->isGameOver) caught = true;
+    }
+};
+
+// Where the melody comes from as the child walks: per piece (the one whose span along
+// x holds the child), its position and the emitter's, and whether the melody sounds.
+class Melody : public Component {
+public:
+    struct Sample {
+        std::string piece;
+        Vector2 child, emitter;
+        bool sounding = false;
+    };
+    std::vector<Sample> samples;
+    void LateUpdate() override {
+        Player* child = Player::Instance();
+        MusicBoxSound* sound = MusicBoxSound::Instance();
+        if (!child || !sound || child->isGameEnding) return;
+        const Vector3 c = child->transform().position(), e = sound->transform().position();
+        Sample s{"", {c.x, c.y}, {e.x, e.y}, sound->sound && sound->sound->volume > 0.05f};
+        for (Map* m : gameObject().world().FindAll<Map>()) {
+            const GameObject* next = gameObject().world().FindObject(m->gameObject().Path() + "/NextPos");
+            if (next && c.x >= m->transform().position().x && c.x < next->transform().position().x)
+                s.piece = m->gameObject().name;
+        }
+        if (!s.piece.empty()) samples.push_back(s);
+    }
+    // Per piece, the share of the child's moving frames in which the melody sounds from
+    // within 45 degrees of the way it walks (toward where it is two units of walking on).
+    std::map<std::string, float> AheadShare() const {
+        std::map<std::string, std::pair<int, int>> count;
+        for (size_t i = 0; i + 1 < samples.size(); ++i) {
+            const Sample& s = samples[i];
+            if ((samples[i + 1].child - s.child).Magnitude() < 0.002f) continue;
+            size_t j = i;
+            for (float walked = 0; j + 1 < samples.size() && walked < 2.0f; ++j)
+                walked += (samples[j + 1].child - samples[j].child).Magnitude();
+            const Vector2 way = samples[j].child - s.child, to = s.emitter - s.child;
+            bool ahead =
+                to.Magnitude() < 0.3f || Vector2::Dot(way, to) >= 0.7071f * way.Magnitude() * to.Magnitude();
+            auto& [n, a] = count[s.piece];
+            ++n;
+            if (s.sounding && ahead) ++a;
+        }
+        std::map<std::string, float> out;
+        for (auto& [piece, c] : count) out[piece] = c.first ? float(c.second) / c.first : 0;
+        return out;
     }
 };
 
@@ -70,6 +120,9 @@ TEST(HouseWalk, TheScriptPlaysFromTheBedroomThroughEveryPieceToTheEndingAndTheTi
     world.CreateRegisteredSystems();
     world.scenes().LoadSceneNow("InGame");
     Road* road = WatchTheRoad(world);
+    GameObject* listener = world.CreateObject("Listener");
+    world.DontDestroyOnLoad(listener);
+    Melody* melody = listener->AddComponent<Melody>();
 
     const std::string script = Script("HouseWalk.txt");
     ASSERT_FALSE(script.empty());
@@ -77,6 +130,13 @@ TEST(HouseWalk, TheScriptPlaysFromTheBedroomThroughEveryPieceToTheEndingAndTheTi
 
     EXPECT_FALSE(road->caught);
     EXPECT_EQ(road->pieces, kEveryPiece);
+    // The music box leads forward in every piece: it sounds from the way on, not from
+    // behind, nearly all the time the child walks.
+    const auto ahead = melody->AheadShare();
+    for (const auto& piece : kEveryPiece) {
+        ASSERT_TRUE(ahead.count(piece)) << piece;
+        EXPECT_GE(ahead.at(piece), 0.85f) << piece;
+    }
     EXPECT_TRUE(GetStoredBool(world.settings(), SettingsKeys::isClear, false)) << "the ending was reached";
     EXPECT_EQ(world.activeScene().name, "Title");
     // The house takes about a minute and a half of play for someone who knows the way.
