@@ -149,8 +149,11 @@ std::optional<int> Session::Prepare(engine::EngineConfig& config) {
                 if (!out) return Fail("cannot write the recorded settings into " + pattern);
             }
         }
-    } else if (config.headless) {
-        config.backgroundWork = engine::BackgroundMode::Stepped;
+    } else {
+        // A player at the window takes background results as soon as they are ready;
+        // headless runs keep the world's default, the same result on any machine.
+        config.backgroundWork =
+            config.headless ? engine::BackgroundMode::Stepped : engine::BackgroundMode::Real;
     }
     if (!inputScriptPath.empty()) {
         try {

@@ -38,7 +38,6 @@ fs::path TempDir() {
 EngineConfig Recorded() {
     EngineConfig c;
     c.headless = true;
-    c.backgroundWork = BackgroundMode::Stepped;
     return c;
 }
 
@@ -151,6 +150,7 @@ TEST(Replay, ABackgroundLoadOfARealRunSwitchesInTheSameFrameOnReplay) {
         EngineConfig c;
         c.headless = true;
         c.frameTimeFromCaller = true;  // as a window does, with its own frame times
+        c.backgroundWork = BackgroundMode::Real;
         World world(c);
         world.CreateRegisteredSystems();
         world.scenes().LoadSceneNow((dir / "First.json").string());

@@ -246,15 +246,18 @@ TEST(MapStreaming, AGhostKeepsWalkingWhileTheSurfaceIsSwappedForANewPiece) {
     ASSERT_TRUE(ghost->isOnNavMesh());
     ASSERT_TRUE(ghost->SetDestination({19, -2, 0}));
 
-    s.Put({18, 0}, 1);  // C appears; the surface is rebuilt behind the ghost's back
     const uint64_t version = s.surface->meshVersion();
     float lastX = ghostObj->transform().position().x;
     int stalled = 0;
     bool swapped = false;
+    bool appeared = false;
     for (int i = 0; i < 600 && ghostObj->transform().position().x < 18.9f; ++i) {
-        // The worker runs in real time: half way along, let it finish so the swap
-        // lands mid-walk however busy the machine is.
-        if (!swapped && lastX > 8.0f) s.WaitForWorker();
+        // Half way along, C appears: the surface is rebuilt behind the ghost's back and
+        // swapped in while it walks.
+        if (!appeared && lastX > 8.0f) {
+            s.body->SetPosition({18, 0});
+            appeared = true;
+        }
         s.w->world.Frame();
         const float x = ghostObj->transform().position().x;
         stalled = x > lastX + 1e-4f ? 0 : stalled + 1;
@@ -290,7 +293,7 @@ TEST(MapStreaming, TheTriggerRunsItsStepsInOrder) {
 TEST(MapStreaming, BakeNavMeshRebuildsTheSurfaceFromTheNextFrame) {
     StreamWorld s({});
     s.Build(kFirst);
-    while (s.surface->isUpdating()) s.WaitForWorker();
+    while (s.surface->isUpdating()) s.w->world.Frame();
     const uint64_t before = s.surface->meshVersion();
     s.world().FindObject("Pieces/A/Floor")->GetComponent<NavMeshFloor2D>()->size = {10, 8};
     auto* bake = s.world().CreateObject("Baker")->AddComponent<Object_BakeNavMesh>();
@@ -298,6 +301,6 @@ TEST(MapStreaming, BakeNavMeshRebuildsTheSurfaceFromTheNextFrame) {
     EXPECT_FALSE(s.surface->isUpdating());
     s.w->world.Frame();
     EXPECT_TRUE(s.surface->isUpdating());
-    s.WaitForWorker();
+    s.w->world.Frame();
     EXPECT_NE(s.surface->meshVersion(), before);
 }

@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "core/DataManager.h"
 #include "core/Map.h"
@@ -125,13 +124,6 @@ public:
     Map* Piece(size_t i) const { return maps->currentMaps.at(i).Get(); }
     void Seconds(float s) { w->Seconds(s); }
     World& world() { return w->world; }
-    // Blocks (real time, up to 10 s) until a running background build is swapped in.
-    void WaitForWorker() {
-        for (int i = 0; i < 10000 && surface->isUpdating(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            surface->Poll();
-        }
-    }
 
     std::unique_ptr<PlayerWorld> w;
     MapController* maps = nullptr;

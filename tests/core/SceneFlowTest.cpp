@@ -73,14 +73,6 @@ TEST_F(SceneFlowTest, ALoadThatDoesNotGoOnStartOnlySetsTheFrameRate) {
 }
 
 TEST_F(SceneFlowTest, ABackgroundLoadSwitchesLoadSecAfterTheNextSceneIsReady) {
-    // Background results taken by frames, so the frame the loader sees the scene ready
-    // does not depend on how fast the worker was.
-    engine::EngineConfig config;
-    config.backgroundWork = engine::BackgroundMode::Stepped;
-    // The fixture's world goes first: a world restores the one made before it when it
-    // ends, so the two must end in the reverse order of their making.
-    world.reset();
-    world = std::make_unique<engine::World>(config);
     std::string next = Scene("Next");
     world->scenes().LoadSceneNow(
         Scene("First", R"("isAsync": true, "loadSec": 2, "nextSceneName": )" + Quoted(next)));

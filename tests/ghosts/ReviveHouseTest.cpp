@@ -52,9 +52,6 @@ public:
         EngineConfig c;
         c.headless = true;
         c.mobile = mobile;
-        // Navigation rebuilds swapped in by frames, so every run counts the same
-        // sequences at the same moment.
-        c.backgroundWork = BackgroundMode::Stepped;
         return c;
     }
     Player& player() const { return *Player::Instance(); }

@@ -140,9 +140,6 @@ public:
     static EngineConfig Config(const Assets& assets) {
         EngineConfig c;
         c.headless = true;
-        // Navigation rebuilds swapped in by frames, so every round counts the same
-        // sequences at the same moment.
-        c.backgroundWork = BackgroundMode::Stepped;
         c.assetDir = assets.dir;
         if (const char* gen = std::getenv("DH_TEST_ASSETS")) c.generatedAssetDir = gen;
         return c;

@@ -23,9 +23,9 @@ struct EngineConfig {
     int systemMemoryMB = -1;  // --system-memory; -1: read from the machine
     std::string language;     // --language; empty: the system's
     bool offline = false;     // --offline
-    // Headless app runs and replays use Stepped (or Replayed) so results do not depend
-    // on the machine's speed; windowed play keeps Real.
-    BackgroundMode backgroundWork = BackgroundMode::Real;
+    // Stepped unless the caller asks otherwise, so a world gives the same result on any
+    // machine at any load; windowed play asks for Real, replays for Replayed.
+    BackgroundMode backgroundWork = BackgroundMode::Stepped;
     // Replays pass each recorded frame time to World::Frame, also headless.
     bool frameTimeFromCaller = false;
     std::map<std::string, std::string> extra;  // facility-specific flags
