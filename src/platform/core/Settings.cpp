@@ -62,7 +62,15 @@ std::string Settings::DefaultDirectory() {
 }
 
 // An empty directory keeps the store in memory only (tests, benchmarks).
-Settings::Settings(std::string directory) : dir_(std::move(directory)) {
+Settings::Settings(std::string directory)
+    : Settings(std::move(directory), [](const std::string& from, const std::string& to) {
+          std::error_code ec;
+          fs::rename(os::PathFromUtf8(from), os::PathFromUtf8(to), ec);
+          return ec;
+      }) {}
+
+Settings::Settings(std::string directory, MoveFile moveAside)
+    : dir_(std::move(directory)), moveAside_(std::move(moveAside)) {
     if (dir_.empty()) return;
     std::error_code ec;
     // The folder's name is UTF-8 (a player's name may not be ASCII).
@@ -113,7 +121,7 @@ void Settings::Load() {
     std::string aside = path_ + ".damaged-" + std::to_string(std::time(nullptr));
     for (int n = 1; fs::exists(os::PathFromUtf8(aside), ec); ++n)
         aside = path_ + ".damaged-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
-    fs::rename(os::PathFromUtf8(path_), os::PathFromUtf8(aside), ec);
+    ec = moveAside_(path_, aside);
     values_.clear();
     if (ec) {
         // It could not be set aside: keep it as it is and never write over it.

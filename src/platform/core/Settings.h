@@ -6,8 +6,10 @@
 // rest of the file is kept. A key holds one type: reading it as another gives the default.
 // Non-finite floats are refused, so what is written always reads back.
 
+#include <functional>
 #include <map>
 #include <string>
+#include <system_error>
 #include <variant>
 
 namespace engine {
@@ -18,6 +20,9 @@ public:
 
     // Opens (or starts) the store in `directory`, creating the directory if needed.
     explicit Settings(std::string directory);
+    // How a damaged file is moved aside (a rename); returns what went wrong, if anything.
+    using MoveFile = std::function<std::error_code(const std::string& from, const std::string& to)>;
+    Settings(std::string directory, MoveFile moveAside);
 
     int GetInt(const std::string& key, int defaultValue = 0) const;
     float GetFloat(const std::string& key, float defaultValue = 0.0f) const;
@@ -44,6 +49,7 @@ private:
     std::string dir_;
     std::string path_;
     std::map<std::string, Value> values_;
+    MoveFile moveAside_;
     bool writable_ = true;  // false: a damaged file that could not be set aside stays as it is
 };
 

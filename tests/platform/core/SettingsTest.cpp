@@ -3,10 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-
-#ifndef _WIN32
-#include <unistd.h>
-#endif
+#include <system_error>
 
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
@@ -125,24 +122,15 @@ TEST_F(SettingsTest, ANonFiniteFloatIsRefusedAndTheFileStaysReadable) {
 TEST_F(SettingsTest, ADamagedFileThatCannotBeSetAsideIsLeftUntouched) {
     fs::create_directories(dir);
     std::ofstream(file()) << "{ damaged";
-#ifdef _WIN32
-    // A file another program holds open cannot be moved there.
-    std::ifstream held(file());
-#else
-    if (::geteuid() == 0) GTEST_SKIP() << "root can write into a read-only folder";
-    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
-#endif
     LogCapture log;
     {
-        Settings s(dir.string());
+        // The rename fails as it would in a read-only folder or on a full disk.
+        Settings s(dir.string(), [](const std::string&, const std::string&) {
+            return std::make_error_code(std::errc::read_only_file_system);
+        });
         s.SetInt("gameCount", 1);
         EXPECT_EQ(s.GetInt("gameCount"), 1);  // kept in memory
     }
-#ifdef _WIN32
-    held.close();
-#else
-    fs::permissions(dir, fs::perms::owner_all);
-#endif
     ASSERT_FALSE(log.lines().empty());
     EXPECT_NE(log.lines()[0].text.find("could not be moved aside"), std::string::npos) << log.lines()[0].text;
     EXPECT_EQ(log.lines()[0].text.find("moved it to"), std::string::npos);
