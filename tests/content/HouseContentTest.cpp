@@ -1,5 +1,6 @@
-// The shipped content kept whole: every scene and every template loads, and nothing it
-// names is missing (sprite, clip, animator or its bindings, template, text key).
+// The shipped content kept whole: every scene and every template loads and runs without
+// a single warning (a missing sprite, clip, animator binding, template or text key
+// would each log one).
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,12 @@ std::vector<std::string> Names(const char* folder) {
     return out;
 }
 
-// The lines that say a piece of content is not there.
-std::vector<std::string> Misses(const LogCapture& log) {
-    static const char* kMarks[] = {"Missing sprite", "Invalid word ID", "animator '",      "missing",
-                                   "no child",       "is not set",      "names no object", "no loader"};
+// Every warning or error the content caused: shipped content loads clean, so any such
+// line is something missing or wrong in it.
+std::vector<std::string> Warnings(const LogCapture& log) {
     std::vector<std::string> out;
-    for (const auto& line : log.lines()) {
-        if (line.level < LogLevel::Warning) continue;
-        for (const char* m : kMarks)
-            if (line.text.find(m) != std::string::npos) {
-                out.push_back(line.text);
-                break;
-            }
-    }
+    for (const auto& line : log.lines())
+        if (line.level >= LogLevel::Warning) out.push_back(line.text);
     return out;
 }
 
@@ -56,7 +50,7 @@ std::string Join(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-TEST(HouseContent, EverySceneLoadsAndRunsWithNothingMissing) {
+TEST(HouseContent, EverySceneLoadsAndRunsWithoutAWarning) {
     const auto scenes = Names("scenes");
     ASSERT_NE(std::find(scenes.begin(), scenes.end(), "InGame"), scenes.end());
     ASSERT_NE(std::find(scenes.begin(), scenes.end(), "InGame_FinalMap"), scenes.end());
@@ -67,11 +61,11 @@ TEST(HouseContent, EverySceneLoadsAndRunsWithNothingMissing) {
         LogCapture log;
         ASSERT_NO_THROW(world.scenes().LoadSceneNow(name));
         world.RunFrames(3);
-        EXPECT_TRUE(Misses(log).empty()) << Join(Misses(log));
+        EXPECT_TRUE(Warnings(log).empty()) << Join(Warnings(log));
     }
 }
 
-TEST(HouseContent, EveryTemplateBuildsWithNothingMissing) {
+TEST(HouseContent, EveryTemplateBuildsWithoutAWarning) {
     const auto templates = Names("templates");
     for (const char* piece : {"Map_0_0", "Map_1", "Map_2", "Map_3", "Map_4", "Map_5", "Map_Final"})
         EXPECT_NE(std::find(templates.begin(), templates.end(), piece), templates.end()) << piece;
@@ -83,10 +77,10 @@ TEST(HouseContent, EveryTemplateBuildsWithNothingMissing) {
         world.scenes().LoadSceneNow("InGame");
         LogCapture log;
         auto tmpl = std::static_pointer_cast<Template>(ResolveAsset(Template::kAssetKind, name));
-        ASSERT_TRUE(tmpl) << Join(Misses(log));
+        ASSERT_TRUE(tmpl) << Join(Warnings(log));
         GameObject* made = Instantiate(world, *tmpl, nullptr, Vector3{200, 0, 0});
         ASSERT_TRUE(made);
         world.RunFrames(3);
-        EXPECT_TRUE(Misses(log).empty()) << Join(Misses(log));
+        EXPECT_TRUE(Warnings(log).empty()) << Join(Warnings(log));
     }
 }
