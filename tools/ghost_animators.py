@@ -3,7 +3,8 @@
 
 A state per facing (0 and the four diagonals), standing and walking, chosen on every
 "changeState" from "dir" and "isMove". Walk clips flip through four frames and call
-PlayFootSoundEvnet on each footfall. Run from the repository root.
+PlayFootSoundEvnet on each footfall; the walks share one sync group, so a turn keeps
+the cycle's phase (and its pace of steps). Run from the repository root.
 """
 import json
 import os
@@ -29,13 +30,18 @@ def controller(stem, fps):
             {"path": "Body", "component": "SpriteRenderer", "field": "sprite", "frameRate": 1,
              "frames": [f"ghost_{stem}_stand_{k}"]}, glow]}
         step = 2.0 / fps  # a footfall every second frame
-        clips[f"Walk{k}"] = {"loop": True, "tracks": [
+        # The cycle is the four walk frames; the one-frame glow track must not stretch it.
+        clips[f"Walk{k}"] = {"loop": True, "length": 4.0 / fps, "tracks": [
             {"path": "Body", "component": "SpriteRenderer", "field": "sprite", "frameRate": fps,
              "frames": [f"ghost_{stem}_walk{f}_{k}" for f in range(4)]}, glow],
             "events": [{"t": 0, "op": "PlayFootSoundEvnet"}, {"t": step, "op": "PlayFootSoundEvnet"}]}
         for moving in (False, True):
             name = f"{'Walk' if moving else 'Stand'}{k}"
-            states.append({"name": name, "clip": name})
+            state = {"name": name, "clip": name}
+            if moving:
+                # A turn carries on the walk where it is instead of starting it over.
+                state["syncGroup"] = "walk"
+            states.append(state)
             any_state.append({"to": name, "conditions": [
                 {"param": "dir", "mode": "equals", "value": k},
                 {"param": "isMove", "mode": "true" if moving else "false"},

@@ -76,7 +76,9 @@ private:
     bool EnsureInit();
     void Reset();
     void Bind(bool report);
-    void EnterState(int state);
+    // Starts `state` at clip time 0, or at `atTime` seconds carried over from a state of
+    // its sync group.
+    void EnterState(int state, double atTime = -1);
     void EvaluateTransitions();
     bool Passes(const AnimatorTransition& t) const;
     void Sample(bool includeActive);
