@@ -277,6 +277,24 @@ void Animator::Play(std::string_view state) {
     EnterState(i);
 }
 
+void Animator::SkipToEnd() {
+    if (!EnsureInit() || state_ < 0) return;
+    if (!bound_ || !reported_) Bind(true);
+    // Bounded: a cycle of exit-time transitions never ends on its own.
+    for (int step = 0; step < 16; ++step) {
+        const int clip = ctrl_->states[static_cast<size_t>(state_)].clip;
+        if (clip >= 0 && !ctrl_->clips[static_cast<size_t>(clip)].loop)
+            time_ = std::max(time_, static_cast<double>(ctrl_->clips[static_cast<size_t>(clip)].length));
+        fresh_ = false;  // a state without a clip has done its pass
+        const uint32_t epoch = epoch_;
+        EvaluateTransitions();
+        if (epoch == epoch_) break;
+    }
+    fresh_ = false;
+    poseDirty_ = true;
+    Sample(true);
+}
+
 const std::string& Animator::currentStateName() const {
     if (!const_cast<Animator*>(this)->EnsureInit() || state_ < 0) return kNoState;
     return ctrl_->states[static_cast<size_t>(state_)].name;
