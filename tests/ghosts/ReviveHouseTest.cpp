@@ -257,3 +257,29 @@ TEST(ReviveHouse, TheRoomTheChildComesBackToIsShownAtOnceAndTheReviveWarnsOfNoth
         for (const auto& line : log.lines()) EXPECT_LT(line.level, LogLevel::Warning) << line.text;
     }
 }
+
+TEST(ReviveHouse, UnderTheGameOverCloseUpTheHouseFallsSilentAndItsSoundComesBackOnRevive) {
+    House h(false);
+    h.ReachTheSecondPiecesTrigger();
+    h.world.RunFrames(60);
+    auto* breath = h.dad->breathSound.Get();
+    ASSERT_TRUE(breath && breath->isPlaying());
+    const float heard = breath->heardVolume();
+    ASSERT_GT(heard, 0.0f);
+    ASSERT_TRUE(h.WalkIntoDad());
+    h.dad->breathSound->Play();  // a house sound still going under the panel
+    h.world.RunFrames(90);
+    EXPECT_EQ(h.dad->breathSound->heardVolume(), 0.0f) << "the house has faded out";
+    // The close-up's own sounds play on at their volume.
+    bool closeUpHeard = false;
+    for (auto* s : h.world.FindAll<AudioSource>())
+        if (s->isPlaying() && s->ignoreListenerVolume && s->heardVolume() > 0) closeUpHeard = true;
+    EXPECT_TRUE(closeUpHeard);
+    ASSERT_TRUE(h.RunUntil(6.0f, [&] { return h.endPanel->activeSelf(); }));
+    h.world.RunFrames(40);
+    h.Press(Key::Enter);
+    ASSERT_TRUE(h.Settle());
+    h.world.RunFrames(90);
+    ASSERT_TRUE(h.dad->breathSound.Get());
+    EXPECT_FLOAT_EQ(h.dad->breathSound->heardVolume(), heard) << "and comes back after the revive";
+}
