@@ -46,14 +46,44 @@ def controller(stem, fps):
                 {"param": "dir", "mode": "equals", "value": k},
                 {"param": "isMove", "mode": "true" if moving else "false"},
                 {"param": "changeState"}]})
+    params = [{"name": "dir", "type": "int", "default": 0}, {"name": "isMove", "type": "bool"},
+              {"name": "changeState", "type": "trigger"}]
+    if stem == "baby":
+        baby_poses(clips, states, any_state, params)
     return {
-        "parameters": [{"name": "dir", "type": "int", "default": 0}, {"name": "isMove", "type": "bool"},
-                       {"name": "changeState", "type": "trigger"}],
+        "parameters": params,
         "defaultState": "Stand0",
         "clips": clips,
         "states": states,
         "anyState": any_state,
     }
+
+
+def baby_poses(clips, states, any_state, params):
+    """Red light, green light by eye: at home the Baby sings (eyes shut, rocking, a dim
+    glow) and, when the song stops, watches the child (eyes wide, a cold halo), turned
+    toward it. Its rule sets "isSing" or "isWatch" (and "dir" to face the child); the
+    watch holds still because the rule freezes the animator then."""
+    params += [{"name": "isSing", "type": "bool"}, {"name": "isWatch", "type": "bool"}]
+    # The plain stands and walks are for neither pose.
+    for t in any_state:
+        t["conditions"] += [{"param": "isSing", "mode": "false"}, {"param": "isWatch", "mode": "false"}]
+    glow = lambda name: {"path": "Glow", "component": "SpriteRenderer", "field": "sprite", "frameRate": 1,
+                         "frames": [name]}
+    clips["Sing"] = {"loop": True, "tracks": [
+        {"path": "Body", "component": "SpriteRenderer", "field": "sprite", "frameRate": 4,
+         "frames": [f"ghost_baby_sing{f}_0" for f in range(4)]}, glow("ghost_baby_glow_sing_0")], "length": 1.0}
+    states.append({"name": "Sing", "clip": "Sing"})
+    poses = [{"to": "Sing", "conditions": [{"param": "isSing", "mode": "true"}, {"param": "changeState"}]}]
+    for k in FACINGS:
+        clips[f"Watch{k}"] = {"loop": True, "tracks": [
+            {"path": "Body", "component": "SpriteRenderer", "field": "sprite", "frameRate": 1,
+             "frames": [f"ghost_baby_watch_{k}"]}, glow(f"ghost_baby_glow_watch_{k}")]}
+        states.append({"name": f"Watch{k}", "clip": f"Watch{k}"})
+        poses.append({"to": f"Watch{k}", "conditions": [
+            {"param": "isWatch", "mode": "true"}, {"param": "dir", "mode": "equals", "value": k},
+            {"param": "changeState"}]})
+    any_state[:0] = poses
 
 
 def main():

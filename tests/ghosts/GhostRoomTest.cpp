@@ -22,7 +22,9 @@
 #include "platform/input/InputScript.h"
 #include "platform/navigation/NavMeshAgent2D.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Text.h"
 #include "player/Player.h"
+#include "ui/CaptionPanel.h"
 
 using namespace engine;
 using KestrelLibrary::EventSystem::EVENT_TYPE;
@@ -330,4 +332,51 @@ TEST(GhostRoomWalks, DadStandingByTheStillChildHoldsOneFacing) {
         ASSERT_EQ(dad->anim->currentStateName(), state) << "frame " << i;
         ASSERT_FALSE(dad->anim->GetBool("changeState")) << "frame " << i;
     }
+}
+
+TEST(GhostRoomBaby, SingingAndWatchingShowDifferentPosesAndTheWatchLooksAtTheChild) {
+    Room r("Baby");
+    auto* baby = r.Ghost<Ghost_Baby>();
+    GameObject* head = baby->trans.Get();
+    auto* body = head->FindChild("Body")->GetComponent<SpriteRenderer>();
+    auto* glow = head->FindChild("Glow")->GetComponent<SpriteRenderer>();
+    const std::string resting = body->sprite.name();
+    r.Play("0 key down Right\n150 key up Right\n");
+    ASSERT_TRUE(r.RunUntil(3, [&] { return baby->isPlayMugunghwa; }));
+    r.world.RunFrames(10);
+    const std::string singing = body->sprite.name(), singGlow = glow->sprite.name();
+    ASSERT_TRUE(r.RunUntil(6, [&] { return !baby->isPlayMugunghwa; }));
+    r.world.RunFrames(10);
+    const std::string watching = body->sprite.name(), watchGlow = glow->sprite.name();
+    EXPECT_NE(singing, resting) << "singing shows";
+    EXPECT_NE(watching, singing) << "and watching looks different";
+    EXPECT_NE(watchGlow, singGlow) << "in the dark too";
+    // The child stands to the Baby's left: it is looked at, down-left or up-left.
+    const Vector3 toChild = r.ChildAt() - head->transform().position();
+    ASSERT_LT(toChild.x, 0.0f);
+    const char last = watching.back();
+    EXPECT_TRUE(last == '1' || last == '3') << watching;
+    // Frozen while it watches: the pose holds still.
+    r.world.RunFrames(60);
+    EXPECT_EQ(body->sprite.name(), watching);
+    EXPECT_FALSE(baby->isMoveToPlayer);
+}
+
+TEST(GhostRoomBaby, TheSongsCaptionEndsWithTheSong) {
+    Room r("Baby");
+    auto* baby = r.Ghost<Ghost_Baby>();
+    CaptionPanel::SetCaptionsOn(true);
+    auto shown = [] {
+        for (auto& l : CaptionPanel::Instance()->lines)
+            if (l && !l->text.empty()) return true;
+        return false;
+    };
+    r.Play("0 key down Right\n150 key up Right\n");
+    ASSERT_TRUE(r.RunUntil(3, [&] { return baby->isPlayMugunghwa; }));
+    r.world.Frame();
+    EXPECT_TRUE(shown()) << "the song is captioned";
+    ASSERT_TRUE(r.RunUntil(6, [&] { return !baby->mugunghwaSound->isPlaying(); }));
+    r.world.RunFrames(2);
+    EXPECT_FALSE(shown()) << "the line goes with the song: its end is the cue";
+    CaptionPanel::SetCaptionsOn(false);
 }
