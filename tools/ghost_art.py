@@ -126,6 +126,32 @@ def baby(frame):
     return p, outline, (8.5 + bob, 4, 1.6), 56
 
 
+def baby_pose(pose, frame):
+    """The Baby at home with the child near: singing (eyes shut, mouth round, rocking in
+    time over four frames) or watching (still, eyes wide and glowing)."""
+    rock = [2, 0, -2, 0][frame] if pose == "sing" else 0
+    tilt = [10, 0, -10, 0][frame] if pose == "sing" else 0
+    parts, outline, (ex, edy, er), size = baby(None)
+    parts = list(parts)
+    # The head is the group that baby() closes last: its face goes inside it.
+    head = parts.index("</g>", len(parts) - 1)
+    parts = [q for q in parts if 'cx="12.5"' not in q]
+    head -= 1
+    face = []
+    if pose == "sing":
+        parts[3] = f'<g transform="rotate({tilt} -8 0) translate(0 {rock})">'
+        for dy in (-edy, edy):
+            face.append(f'<path d="M {ex - er} {dy - er * 0.9} Q {ex + er * 1.3} {dy} {ex - er} {dy + er * 0.9}" '
+                        f'stroke="{EYE}" stroke-width="0.9" fill="none" stroke-linecap="round"/>')
+        face.append(f'<ellipse cx="12.2" cy="0" rx="1.7" ry="2.6" fill="#3b2833" opacity="0.85"/>')
+        eye_spec = None
+    else:
+        face.append(f'<path d="M 12.8 -1.8 L 12.8 1.8" stroke="#3b2833" stroke-width="0.8" opacity="0.7"/>')
+        eye_spec = (ex, edy, er * 1.45)
+    parts[head:head] = face
+    return parts, outline, eye_spec, size, rock
+
+
 def grandfather(frame):
     feet = walk_feet(frame, 6, 5)
     s = sway(frame)
@@ -208,6 +234,35 @@ def main():
                     f'<circle cx="{ex}" cy="{edy}" r="{er * 3.2}" fill="{EYE_GLOW}" opacity="0.5" filter="url(#soft)"/>\n'
                     f'    {eyes(ex, edy, er)}\n  </g>\n')
             write(f"ghost_{ghost}_glow_{facing}", svg(size, glow))
+    # The Baby's red light, green light, readable by eye alone: it sings at home facing
+    # down, and watches the child from any facing.
+    for facing in FACINGS:
+        rot = angle_of(facing)
+        poses = [("watch", None)] + ([("sing", f) for f in range(4)] if facing == 0 else [])
+        for pose, frame in poses:
+            parts, outline, eye_spec, size, rock = baby_pose(pose, frame or 0)
+            eyes_svg = eyes(*eye_spec) if eye_spec else ""
+            body = f'  <g transform="rotate({rot})">\n    ' + "\n    ".join(parts) + "\n    " + eyes_svg + "\n  </g>\n"
+            name = "watch" if pose == "watch" else f"sing{frame}"
+            write(f"ghost_baby_{name}_{facing}", svg(size, body))
+            if pose == "sing" and frame > 0:
+                continue
+            if pose == "sing":
+                # Eyes shut: only a dim, soft outline shows in the dark.
+                glow = (f'  <g transform="rotate({rot})">\n'
+                        f'    <g fill="none" stroke="#9fc4e8" stroke-width="1.4" opacity="0.3" filter="url(#soft)">{outline}</g>\n'
+                        f'    <g fill="none" stroke="#c8e4ff" stroke-width="0.6" opacity="0.25">{outline}</g>\n  </g>\n')
+            else:
+                ex, edy, er = eye_spec
+                # Eyes open and burning, and a cold halo round the head.
+                glow = (f'  <g transform="rotate({rot})">\n'
+                        f'    <circle cx="2" cy="0" r="17" fill="none" stroke="#c8ecff" stroke-width="2.2" opacity="0.5" filter="url(#soft)"/>\n'
+                        f'    <g fill="none" stroke="#bfe2ff" stroke-width="1.8" opacity="0.9" filter="url(#soft)">{outline}</g>\n'
+                        f'    <g fill="none" stroke="#e4f4ff" stroke-width="0.8" opacity="0.8">{outline}</g>\n'
+                        f'    <circle cx="{ex}" cy="{-edy}" r="{er * 3.6}" fill="{EYE_GLOW}" opacity="0.9" filter="url(#soft)"/>'
+                        f'<circle cx="{ex}" cy="{edy}" r="{er * 3.6}" fill="{EYE_GLOW}" opacity="0.9" filter="url(#soft)"/>\n'
+                        f'    {eyes(ex, edy, er)}\n  </g>\n')
+            write(f"ghost_baby_glow_{name if pose == 'watch' else 'sing'}_{facing}", svg(size, glow))
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/GameFacts.h"
+#include "app/GhostRates.h"
 #include "app/LiveCounts.h"
 #include "app/StateDigest.h"
 #include "autopilot/Autopilot.h"
@@ -75,6 +76,7 @@ struct Session::Loop {
     std::unique_ptr<engine::Recorder> recorder;
     std::optional<engine::InputScriptPlayer> player;
     std::unique_ptr<Autopilot> pilot;
+    std::optional<GhostRates> ghostRates;
     bool untilScriptEnds = false;
     int settleFrames = 1;  // after the script, so its last events show
     std::chrono::steady_clock::time_point start, last;
@@ -218,6 +220,7 @@ std::optional<int> Session::Begin(engine::World& world, const std::string& first
         options.trace = autopilotTrace;
         l.pilot = std::make_unique<Autopilot>(world, options);
     }
+    if (world.config().extra.count("ghost-rates")) l.ghostRates.emplace();
     l.start = l.last = std::chrono::steady_clock::now();
     return std::nullopt;
 }
@@ -248,6 +251,7 @@ bool Session::Step(engine::World& world) {
     if (l.pilot) l.pilot->BeforeFrame();
     world.Frame(dt);
     ++l.run;
+    if (l.ghostRates) l.ghostRates->AfterFrame(world);
     if (l.recorder) l.recorder->AfterFrame();
     if (headless_ || !paceFrames) return true;
     if (l.replayer) {
@@ -282,6 +286,7 @@ int Session::Finish(engine::World& world) {
         if (!l.pilot->finished() && code == 0) code = 1;
     }
     if (stats) std::printf("stats: %s\n", ToString(CountLive(world)).c_str());
+    if (l.ghostRates) std::printf("%s", l.ghostRates->Report().c_str());
     if (l.replayer && line != replay_->digest) {
         code = Fail(
             replayPath_ + ": the replay ended differently from the recording (" + replay_->digest + ")", 1);

@@ -90,6 +90,9 @@ void SoundManager::Awake() {
     int count = std::max(audioSourceCount, 1);
     SFXsource.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) SFXsource.push_back(AddChannel(gameObject(), sfxVolume, false));
+    // The effects carry the game-over close-ups, which play over the faded house.
+    for (auto& ref : SFXsource)
+        if (auto* s = ref.Get()) s->ignoreListenerVolume = true;
 }
 
 void SoundManager::PlaySFX(SFX audioType, float volume, float pitch, bool loop) {

@@ -12,6 +12,7 @@
 #include "platform/navigation/NavMeshSurface2D.h"
 #include "platform/physics/Rigidbody2D.h"
 #include "services/EventLogManager.h"
+#include "world/Door.h"
 #include "world/MusicBoxController.h"
 
 using engine::Vector3;
@@ -165,6 +166,11 @@ void MapController::LoadSavePoint() {
             if (Map* m = currentMaps.back().Get()) world.Destroy(&m->gameObject());
             currentMaps.pop_back();
         }
+        // The trigger fires again as it first did, with the piece made before it as it
+        // was then; else its fresh save point would record the piece just destroyed.
+        beforeMap = savePoint->map;
+        beforeMapCreatePos = savePoint->mapCreatePos;
+        beforeMapTemplate = savePoint->mapTemplate;
         reloadCor_ = StartSequence(RetriggerCor(savePoint));
         return;
     }
@@ -199,10 +205,34 @@ engine::Sequence MapController::ReloadCor(std::shared_ptr<SavePoint> savePoint) 
     // CreateMap recorded the piece made before (now gone) in the reloaded save point;
     // point it at the piece just rebuilt, so a second revive before the trigger fires
     // rebuilds the same piece instead of the destroyed one.
-    if (currentMaps.size() > before) savePoint->SetMap(currentMaps.back(), createPos, tmpl);
+    if (currentMaps.size() > before) {
+        savePoint->SetMap(currentMaps.back(), createPos, tmpl);
+        // The child stands past the one-way doors it came through: they are shut behind it.
+        engine::GameObject& piece = currentMaps.back()->gameObject();
+        for (const std::string& path : savePoint->lockedDoors)
+            if (engine::GameObject* o = piece.FindChild(path))
+                if (Door* door = o->GetComponent<Door>()) {
+                    door->isLock = true;
+                    door->autoClose = false;
+                    door->CloseImmediate();
+                }
+    }
     if (Player* player = Player::Instance()) {
         PlaceChild(*player, savePoint->playerPos);
         player->SetDir(DirectionOf(savePoint->playerDir));
+    }
+}
+
+void MapController::RecordLockedDoors(SavePoint& savePoint) {
+    savePoint.lockedDoors.clear();
+    engine::GameObject* trigger = savePoint.trigger.Get();
+    Map* piece = trigger ? trigger->GetComponentInParent<Map>() : nullptr;
+    if (!piece) return;
+    const std::string root = piece->gameObject().Path() + "/";
+    for (Door* door : piece->gameObject().GetComponentsInChildren<Door>(true)) {
+        const std::string path = door->gameObject().Path();
+        if (door->isLock && path.rfind(root, 0) == 0)
+            savePoint.lockedDoors.push_back(path.substr(root.size()));
     }
 }
 

@@ -4,6 +4,7 @@
 // and keeps the save point a revive goes back to.
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/Singletone.h"
@@ -42,6 +43,10 @@ public:
         // built again (the first one, in the scene's own piece) is reloaded by putting
         // the child back on this trigger and letting it fire again.
         engine::Ref<engine::GameObject> trigger;
+        // Doors of the trigger's piece that were locked when the save point was made
+        // (a one-way door the child has come through), by path below the piece: the
+        // piece built again for a revive has them shut and locked as they were.
+        std::vector<std::string> lockedDoors;
 
         SavePoint(PlayerDirType dir, engine::Vector3 pos, Player::FlashLightType flash)
             : playerDir(dir), playerPos(pos), flashLightType(flash) {}
@@ -82,6 +87,9 @@ public:
     // builds it again with the child on the saved spot. Without a save point that can
     // be rebuilt, nothing is destroyed and the child goes back to where it started.
     void LoadSavePoint();
+
+    // Notes in `savePoint` which doors of the piece holding its trigger are locked now.
+    static void RecordLockedDoors(SavePoint& savePoint);
 
     // True while the reload of a revive waits to run.
     bool IsReloading() const { return reloadCor_.IsRunning(); }

@@ -1,10 +1,12 @@
 #include "ghosts/GameOverUIController.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/DataManager.h"
 #include "core/MapController.h"
 #include "core/SceneNames.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/SceneManager.h"
@@ -69,6 +71,21 @@ void GameOverUIController::Start() {
         back->color.a = 0.0f;
     }
     InactiveAllGameOverPanel();
+    // A new play scene is heard in full, whatever the last one's game over left.
+    if (auto* audio = engine::AudioSystem::Of(gameObject().world())) audio->SetListenerVolume(1.0f);
+}
+
+engine::Sequence GameOverUIController::FadeHouseSound(float target, float seconds) {
+    auto* audio = engine::AudioSystem::Of(gameObject().world());
+    if (!audio) co_return;
+    const float from = audio->listenerVolume();
+    // Unscaled: the close-up is not game time, and a popup over it must not hold the fade.
+    for (float t = 0; t < seconds;) {
+        co_await engine::NextFrame{};
+        t += gameObject().world().time().unscaledDeltaTime;
+        audio->SetListenerVolume(from + (target - from) * std::min(t / seconds, 1.0f));
+    }
+    audio->SetListenerVolume(target);
 }
 
 void GameOverUIController::OnDestroy() {
@@ -124,6 +141,10 @@ void GameOverUIController::ActiveGameOverPanel(GhostType ghostType) {
     if (auto* log = EventLogManager::Instance()) log->SendGameOverEvent(ghostType);
     isGameOver = true;
     if (auto* bus = EventLibrary::Instance()) bus->PostNotification(EVENT_TYPE::GAME_OVER, this);
+
+    // The house goes quiet under the close-up, whose own sounds ignore the listener volume.
+    StopSequence(houseSoundFade_);
+    houseSoundFade_ = StartSequence(FadeHouseSound(0.0f, kHouseSoundFade));
 
     if (engine::GameObject* panel = PanelOf(ghostType)) {
         panel->SetActive(true);
@@ -215,6 +236,8 @@ void GameOverUIController::GainRewardAds(RewardAdsType rewardType) {
             remainRevieveCount = rewardReviveCount;
         }
     }
+    StopSequence(houseSoundFade_);
+    houseSoundFade_ = StartSequence(FadeHouseSound(1.0f, kHouseSoundFade));
     if (auto* bus = EventLibrary::Instance()) bus->PostNotification(EVENT_TYPE::GAME_REVIVE, this);
 }
 
@@ -228,6 +251,8 @@ void GameOverUIController::ClickRetry() {
     EventPropFlags::ResetForNewGame();
     if (Player* player = Player::Instance()) player->curForceMoving = false;
     if (auto* ads = AdsManager::Instance()) ads->ShowInterstitialAds();
+    StopSequence(houseSoundFade_);
+    if (auto* audio = engine::AudioSystem::Of(gameObject().world())) audio->SetListenerVolume(1.0f);
     gameObject().world().scenes().LoadScene(SceneNames::InGame);
 }
 

@@ -8,6 +8,7 @@
 #include "core/GhostType.h"
 #include "core/Singletone.h"
 #include "platform/core/Object.h"
+#include "platform/core/Sequence.h"
 #include "services/ServiceTypes.h"
 
 namespace engine {
@@ -68,12 +69,19 @@ public:
     const char* ReviveTextKey() const;
     int ReviveTotal() const;
 
+    // Seconds the house's sounds take to fade out under a game-over panel, and back in
+    // after a revive.
+    static constexpr float kHouseSoundFade = 1.0f;
+
 protected:
     void Awake() override;
     void Start() override;
     void OnDestroy() override;
 
 private:
+    // Fades the listener volume (every sound but the close-ups' own) to `target`.
+    engine::Sequence FadeHouseSound(float target, float seconds);
+    engine::SequenceHandle houseSoundFade_;
     bool listening_ = false;
     bool retrying_ = false;
 };

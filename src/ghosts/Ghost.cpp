@@ -133,8 +133,17 @@ float Ghost::Angle(Vector3 a, Vector3 b) {
 }
 
 int Ghost::DiagonalFacing(Vector3 v, int cur) {
+    // No movement has no direction: the ghost keeps the way it faces (a standing
+    // ghost, or the frame a sample has just caught up with it).
+    const double length = std::sqrt(static_cast<double>(v.x) * v.x + static_cast<double>(v.y) * v.y +
+                                    static_cast<double>(v.z) * v.z);
+    if (length * std::sqrt(2.0) < 1e-15) return -1;
+    // Movement still within reach of the current diagonal keeps it, so a way exactly
+    // between two diagonals (along an axis) does not swap them frame by frame.
     for (const auto& d : kDiagonals)
-        if (Angle(v, d.v) <= 45.0f && cur != d.facing) return d.facing;
+        if (d.facing == cur && Angle(v, d.v) <= 45.0f) return -1;
+    for (const auto& d : kDiagonals)
+        if (Angle(v, d.v) <= 45.0f) return d.facing;
     return -1;
 }
 
@@ -245,6 +254,7 @@ void Object_PlayGhostFootSound::PlayFootSoundEvnet() {
         source->Play();
     }
     isRight = !isRight;
+    ++stepCount;
 }
 
 DH_REGISTER_COMPONENT(Ghost, engine::Component) {

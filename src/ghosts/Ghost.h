@@ -68,8 +68,8 @@ public:
     void EnterGameOver(engine::GameObject* col);
 
     // The diagonal (1, 3, 5 or 7) that movement `v` turns a ghost facing `cur` to, or -1
-    // for no change. The diagonals are tried in that order, each within 45 degrees
-    // and not equal to `cur`.
+    // for no change: none for no movement or for movement within 45 degrees of the
+    // current diagonal; otherwise the first of 1, 3, 5, 7 within 45 degrees.
     static int DiagonalFacing(engine::Vector3 v, int cur);
     // Angle in degrees (0..180) between two vectors; 0 when either is (nearly) zero.
     static float Angle(engine::Vector3 a, engine::Vector3 b);
@@ -124,6 +124,7 @@ public:
     engine::Ref<engine::AudioSource> ghostFootSound1;
     engine::Ref<engine::AudioSource> ghostFootSound2;
     bool isRight = false;
+    int stepCount = 0;  // steps played since creation
 
     // Animation event: restarts one source and switches feet.
     void PlayFootSoundEvnet();

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/animation/Animator.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
@@ -84,12 +85,34 @@ void Ghost_Baby::MoveDrag() {
 void Ghost_Baby::StopSong() {
     if (engine::AudioSource* s = mugunghwaSound.Get()) s->Stop();
     if (mugunghwaCor.IsRunning()) StopSequence(mugunghwaCor);
+    ShowPose(Pose::None);
+}
+
+void Ghost_Baby::ShowPose(Pose pose) {
+    engine::Animator* a = anim.Get();
+    // Controllers without the poses (a bare test animator) just keep their stand.
+    if (!a || !a->HasParameter("isWatch") || pose == pose_) return;
+    pose_ = pose;
+    int dir = 0;
+    if (pose == Pose::Watch) {
+        // Turned toward the child: straight down, or the diagonal the child is nearest.
+        const Vector3 toChild = PlayerPosition() - Position();
+        if (Angle(toChild, Vector3::down()) > 22.5f)
+            if (const int d = DiagonalFacing(toChild, -1); d >= 0) dir = d;
+    } else if (pose == Pose::None) {
+        dir = CurrentDir();
+    }
+    a->SetBool("isSing", pose == Pose::Sing);
+    a->SetBool("isWatch", pose == Pose::Watch);
+    // Back to the plain pose: flying (chasing, or going home) or resting.
+    ChangeAniDir(dir, pose == Pose::None && (isMoveToPlayer || !isFirstPosHead));
 }
 
 engine::Sequence Ghost_Baby::MugunghwaCor() {
     for (;;) {
         SetAnimSpeed(1);
         isPlayMugunghwa = true;
+        ShowPose(Pose::Sing);
         float songLength = 0;
         if (engine::AudioSource* s = mugunghwaSound.Get()) {
             s->Stop();
@@ -99,6 +122,8 @@ engine::Sequence Ghost_Baby::MugunghwaCor() {
         co_await engine::WaitSeconds{songLength};
         SetAnimSpeed(0);
         isPlayMugunghwa = false;
+        // The pose still changes with the animator frozen: eyes open, turned to the child.
+        ShowPose(Pose::Watch);
         co_await engine::WaitSeconds{freezeTime};
     }
 }

@@ -40,6 +40,11 @@ protected:
     void ExtraEvents(std::vector<KestrelLibrary::EventSystem::EVENT_TYPE>& out) const override;
 
 private:
+    // What the Baby shows at home with the child near, by eye alone: singing, or
+    // watching the child. The animator's "isSing" / "isWatch" pick the pose.
+    enum class Pose { None, Sing, Watch };
+    void ShowPose(Pose pose);
+    Pose pose_ = Pose::None;
     void StopSong();
     void SetCatchZoneActive(bool active);
     float HeadDistanceFromHome() const;

@@ -69,6 +69,8 @@ void Player::OnEnable() {
     bus->AddListener(EVENT_TYPE::MOVE_DRAG, listener);
     bus->AddListener(EVENT_TYPE::MOVE_DRAG_END, listener);
     bus->AddListener(EVENT_TYPE::CONTROL_ACTIVE_IGNORE_INPUT, listener);
+    bus->AddListener(EVENT_TYPE::GAME_OVER, listener);
+    bus->AddListener(EVENT_TYPE::GAME_REVIVE, listener);
 }
 
 void Player::OnDisable() {
@@ -77,6 +79,8 @@ void Player::OnDisable() {
         bus->RemoveListener(EVENT_TYPE::MOVE_DRAG, listener);
         bus->RemoveListener(EVENT_TYPE::MOVE_DRAG_END, listener);
         bus->RemoveListener(EVENT_TYPE::CONTROL_ACTIVE_IGNORE_INPUT, listener);
+        bus->RemoveListener(EVENT_TYPE::GAME_OVER, listener);
+        bus->RemoveListener(EVENT_TYPE::GAME_REVIVE, listener);
     }
     bus_ = nullptr;
 }
@@ -92,13 +96,20 @@ void Player::OnEvent(EVENT_TYPE eventType, engine::Component* /*sender*/, const 
         case EVENT_TYPE::CONTROL_ACTIVE_IGNORE_INPUT:
             if (param.Is<bool>()) ControlActiveIgnoreInput(param.AsBool());
             break;
+        case EVENT_TYPE::GAME_OVER:
+            isCaught = true;
+            Stop();
+            break;
+        case EVENT_TYPE::GAME_REVIVE:
+            isCaught = false;
+            break;
         default:
             break;
     }
 }
 
 void Player::MoveDrag(Vector3 param) {
-    if (!forceMovePos && !isGameEnding) Move(param);
+    if (!forceMovePos && !isGameEnding && !isCaught) Move(param);
 }
 
 void Player::MoveDragEnd() {
@@ -221,6 +232,8 @@ void Player::Update() {
     if (!trans) trans = &transform();
     const float dt = gameObject().world().time().deltaTime;
     const int b = CurrentFacing();
+    // A caught child stays where it was caught: no walk carries it on into the next trigger.
+    if (isCaught) return;
     if (forceMovePos) {
         const Vector3 target = *forceMovePos;
         const engine::Vector2 toTarget = engine::Vector2(target) - engine::Vector2(trans->position());

@@ -55,6 +55,8 @@ public:
     engine::Vector3 dir{0, -1, 0};
     bool isMove = false;
     bool isGameEnding = false;
+    // Caught: from GAME_OVER to GAME_REVIVE the child stands, whatever is held.
+    bool isCaught = false;
     bool curForceMoving = false;
     engine::Ref<FootprintPool> footPool;
     bool isRightFoot = true;

@@ -10,6 +10,16 @@ void SoundCaption::Awake() {
         if (auto* own = gameObject().GetComponent<engine::AudioSource>()) source.Reset(own);
 }
 
+namespace {
+
+// The hold keeps a short sound (a step, a knock) readable after it ends. A longer
+// sound's line ends with it: its ending can be the cue (the Baby's song stopping).
+float HoldFor(const engine::AudioClip* clip, bool loop, float holdSeconds) {
+    return clip && !loop && clip->length() < holdSeconds ? holdSeconds : 0.0f;
+}
+
+}  // namespace
+
 void SoundCaption::Update() {
     CaptionPanel* panel = CaptionPanel::Instance();
     if (!panel || captionKey.empty()) return;
@@ -17,13 +27,15 @@ void SoundCaption::Update() {
         if (!s->isPlaying() || s->mute) return;
         if (!CaptionPanel::CaptionsOn()) return;
         panel->Report(this, captionKey, s->gameObject().transform().position(), s->spatialBlend > 0.5f,
-                      holdSeconds);
+                      HoldFor(s->clip.get(), s->loop, holdSeconds));
         return;
     }
     if (sfx < 0) return;
     SoundManager* sm = SoundManager::Instance();
     if (!sm || !sm->IsPlayingSFX(static_cast<SFX>(sfx)) || !CaptionPanel::CaptionsOn()) return;
-    panel->Report(this, captionKey, gameObject().transform().position(), false, holdSeconds);
+    const auto clip = sm->GetAudioClip(static_cast<SFX>(sfx));
+    panel->Report(this, captionKey, gameObject().transform().position(), false,
+                  HoldFor(clip.get(), false, holdSeconds));
 }
 
 DH_REGISTER_COMPONENT(SoundCaption, engine::Component) {

@@ -19,7 +19,8 @@ public:
     engine::Ref<engine::AudioSource> source;
     // A sound-manager effect number (SFX), used when there is no source; -1: none.
     int sfx = -1;
-    // Seconds the line stays after the sound stops.
+    // Seconds the line stays after a short sound (shorter than this) stops; a longer
+    // or looping sound's line ends with it.
     float holdSeconds = 1.0f;
 
     void Update() override;

@@ -22,8 +22,9 @@ void Object_FishBowl::OnDisable() {
 }
 
 void Object_FishBowl::Start() {
-    if (isDrop) ShowDropped();
-    if (isDeathFish) ShowDeadFish();
+    // What has happened shows as it ended, not played over again.
+    if (isDrop) ShowDropped(true);
+    if (isDeathFish) ShowDeadFish(true);
 }
 
 void Object_FishBowl::OnEvent(EVENT_TYPE type, engine::Component*, const EventParam&) {
@@ -41,27 +42,29 @@ void Object_FishBowl::PostDeathFishEvent() {
 
 void Object_FishBowl::Drop() {
     isDrop = true;
-    ShowDropped();
+    ShowDropped(false);
 }
 
 void Object_FishBowl::DeathFish() {
     isDeathFish = true;
-    ShowDeadFish();
+    ShowDeadFish(false);
 }
 
-void Object_FishBowl::ShowDropped() {
-    if (engine::Animator* a = fishBowlAni.Get())
+void Object_FishBowl::ShowDropped(bool atEnd) {
+    if (engine::Animator* a = fishBowlAni.Get()) {
         a->SetTrigger("dropTrigger");
-    else
+        if (atEnd) a->SkipToEnd();
+    } else
         propevents::ReportMissing(*this, "Object_FishBowl", "fishBowlAni");
     for (auto& o : inactiveInDrop)
         if (o) o->SetActive(false);
 }
 
-void Object_FishBowl::ShowDeadFish() {
-    if (engine::Animator* a = fishAni.Get())
+void Object_FishBowl::ShowDeadFish(bool atEnd) {
+    if (engine::Animator* a = fishAni.Get()) {
         a->SetTrigger("deathTrigger");
-    else
+        if (atEnd) a->SkipToEnd();
+    } else
         propevents::ReportMissing(*this, "Object_FishBowl", "fishAni");
 }
 

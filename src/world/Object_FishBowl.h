@@ -40,6 +40,7 @@ protected:
     void Start() override;
 
 private:
-    void ShowDropped();
-    void ShowDeadFish();
+    // atEnd: at once in the end pose (a prop rebuilt after it happened).
+    void ShowDropped(bool atEnd);
+    void ShowDeadFish(bool atEnd);
 };

@@ -17,7 +17,8 @@ void Object_Frame::OnDisable() {
 }
 
 void Object_Frame::Start() {
-    if (isDrop) ShowDropped();
+    // What has happened shows as it ended, not played over again.
+    if (isDrop) ShowDropped(true);
 }
 
 void Object_Frame::OnEvent(EVENT_TYPE type, engine::Component*, const EventParam&) {
@@ -30,13 +31,14 @@ void Object_Frame::PostDropEvent() {
 
 void Object_Frame::Drop() {
     isDrop = true;
-    ShowDropped();
+    ShowDropped(false);
 }
 
-void Object_Frame::ShowDropped() {
-    if (engine::Animator* a = frameAni.Get())
+void Object_Frame::ShowDropped(bool atEnd) {
+    if (engine::Animator* a = frameAni.Get()) {
         a->SetTrigger("dropTrigger");
-    else
+        if (atEnd) a->SkipToEnd();
+    } else
         propevents::ReportMissing(*this, "Object_Frame", "frameAni");
 }
 

@@ -30,5 +30,6 @@ protected:
     void Start() override;
 
 private:
-    void ShowDropped();
+    // atEnd: at once in the end pose (a prop rebuilt after it happened).
+    void ShowDropped(bool atEnd);
 };

@@ -30,6 +30,7 @@ void Object_Trigger_MapCreator::OnTriggerEnter2D(engine::Collider2D& other) {
     auto savePoint =
         std::make_shared<MapController::SavePoint>(playerDir, transform().position(), flashLightType);
     savePoint->trigger = &gameObject();
+    MapController::RecordLockedDoors(*savePoint);
     MapController* maps = MapController::Instance();
     if (!maps) {
         engine::Log::Once("MapCreator.nocontroller", engine::LogLevel::Warning,

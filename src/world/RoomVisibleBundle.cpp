@@ -9,7 +9,13 @@
 void RoomVisibleBundle::Start() {
     allVisibles.clear();
     for (auto* e : gameObject().GetComponentsInChildren<VisibleElement>(true)) allVisibles.emplace_back(e);
-    HideAll();
+    // A zone's contact can come before this first frame (physics runs first, and a
+    // piece built under the child or a scene arriving on a physics frame meets the
+    // child at once): the room entered then is the one to show.
+    if (RoomVisibleHandler* current = nextVisibleRoom.Get())
+        SetVisible(current->GetVisibleElements());
+    else
+        HideAll();
 }
 
 void RoomVisibleBundle::HideAll() {

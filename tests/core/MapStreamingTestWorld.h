@@ -79,6 +79,15 @@ public:
         std::filesystem::remove_all(dir_, ec);
     }
 
+    // Copies one of the game's own asset files (an animator controller the pieces
+    // name) into the scratch folder, before Build.
+    void CopyGameAsset(const std::string& relative) {
+        const std::filesystem::path to = std::filesystem::path(dir_) / relative;
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(DH_SOURCE_DIR) / "assets" / relative, to,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
     // The scene: data store, map controller, surface, piece parent and the first piece.
     void Build(const PieceSpec& first) {
         std::ofstream(dir_ + "/templates/" + first.name + ".json") << PieceJson(first);

@@ -14,7 +14,7 @@
 
 using namespace ghosttest;
 
-TEST(GhostFacing, DiagonalsAreTriedInOrderWithinFortyFiveDegreesSkippingTheCurrentFacing) {
+TEST(GhostFacing, TurnsToTheFirstDiagonalWithinFortyFiveDegreesUnlessItsOwnStillFits) {
     struct Case {
         Vector3 v;
         int cur;
@@ -25,26 +25,29 @@ TEST(GhostFacing, DiagonalsAreTriedInOrderWithinFortyFiveDegreesSkippingTheCurre
         {{-1, -1, 0}, 1, -1},  // already facing it: no trigger
         {{1, 1, 0}, 0, 5},
         {{1, 1, 0}, 5, -1},
+        {{1, 1, 0}, 1, 5},  // turning right round
         {{-1, 1, 0}, 0, 3},
         {{1, -1, 0}, 0, 7},
         {{2, -0.1f, 0}, 0, 7},  // 42 degrees from down-right, 48 from up-right
         {{2, 0.1f, 0}, 7, 5},
-        // Exactly between two diagonals: the earlier one, unless it is the current facing.
+        // Exactly between two diagonals: the earlier one from elsewhere, and either of
+        // the two keeps itself.
         {{0, -1, 0}, 0, 1},
-        {{0, -1, 0}, 1, 7},
-        {{0, -1, 0}, 7, 1},
+        {{0, -1, 0}, 1, -1},
+        {{0, -1, 0}, 7, -1},
         {{1, 0, 0}, 0, 5},
-        {{1, 0, 0}, 5, 7},
-        {{1, 0, 0}, 7, 5},
+        {{1, 0, 0}, 5, -1},
+        {{1, 0, 0}, 7, -1},
         {{-1, 0, 0}, 0, 1},
-        {{-1, 0, 0}, 1, 3},
+        {{-1, 0, 0}, 1, -1},
+        {{-1, 0, 0}, 5, 1},
         {{0, 1, 0}, 0, 3},
-        {{0, 1, 0}, 3, 5},
-        // No movement counts as 0 degrees from every diagonal.
-        {{0, 0, 0}, 0, 1},
-        {{0, 0, 0}, 1, 3},
-        {{0, 0, 0}, 3, 1},
-        {{1e-16f, 0, 0}, 1, 3},     // below the length cut-off: as if zero
+        {{0, 1, 0}, 3, -1},
+        // No movement keeps the facing.
+        {{0, 0, 0}, 0, -1},
+        {{0, 0, 0}, 1, -1},
+        {{0, 0, 0}, 3, -1},
+        {{1e-16f, 0, 0}, 1, -1},    // below the length cut-off: as if zero
         {{1e-6f, 1e-6f, 0}, 0, 5},  // small but real movement has a direction
         // Depth counts in the angle: mostly-z movement is far from every diagonal.
         {{0.1f, 0.1f, 1}, 0, -1},
@@ -52,6 +55,24 @@ TEST(GhostFacing, DiagonalsAreTriedInOrderWithinFortyFiveDegreesSkippingTheCurre
     for (const Case& c : cases)
         EXPECT_EQ(Ghost::DiagonalFacing(c.v, c.cur), c.expected)
             << "v (" << c.v.x << ", " << c.v.y << ", " << c.v.z << ") from facing " << c.cur;
+}
+
+TEST(GhostFacing, AGhostWalkingAlongAnAxisShowsOneFacingAndAStandingOneFiresNothing) {
+    GhostWorld w;
+    auto* walker = w.MakeGhost<Ghost_Grandmother>("Walker", {-6, 0, 0}, {{6, 0, 0}});
+    auto* stander = w.MakeGhost<Ghost_Grandmother>("Stander", {0, 5, 0}, {});
+    w.world.RunFrames(30);  // under way
+    GhostWorld::Fired(*walker);
+    GhostWorld::Fired(*stander);
+    const int dir = GhostWorld::Dir(*walker);
+    EXPECT_TRUE(dir == 5 || dir == 7) << dir;
+    for (int i = 0; i < 120; ++i) {
+        w.world.Frame();
+        ASSERT_EQ(GhostWorld::Dir(*walker), dir) << "frame " << i;
+        ASSERT_FALSE(GhostWorld::Fired(*walker)) << "frame " << i;
+        ASSERT_FALSE(GhostWorld::Fired(*stander)) << "frame " << i;
+    }
+    EXPECT_GT(walker->transform().position().x, -2.0f) << "it walked";
 }
 
 TEST(GhostCatch, ReportsItsOwnTypeOnlyWhenPlayingAndNotInvincibleAndTouchedByTheChild) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "core/EventLibrary.h"
@@ -20,7 +21,10 @@
 #include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/navigation/NavMeshAgent2D.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Text.h"
 #include "player/Player.h"
+#include "ui/CaptionPanel.h"
 
 using namespace engine;
 using KestrelLibrary::EventSystem::EVENT_TYPE;
@@ -250,4 +254,129 @@ TEST(GhostRoomFamily, GameOverStopsEveryGhostAndReviveSetsThemGoingAgain) {
     r.world.RunFrames(120);
     EXPECT_GT(Vector3::Distance(granny->transform().position(), grannyAt), 0.5f) << "she wanders on";
     EXPECT_EQ(mom->navMeshAgent->destination(), r.ChildAt()) << "Mom hunts again";
+}
+
+namespace {
+
+// What a player sees and hears of a ghost over a stretch of play: steps per second
+// of walking, facings per second, the walk frames drawn.
+struct WalkWatch {
+    int steps = 0;
+    int turns = 0;
+    float walkingSeconds = 0;
+    float seconds = 0;
+    std::set<std::string> walkFrames;
+};
+
+WalkWatch Watch(Room& r, Ghost& g, float seconds) {
+    WalkWatch w;
+    auto* feet = g.gameObject().GetComponent<Object_PlayGhostFootSound>();
+    auto* body = g.gameObject().FindChild("Body")->GetComponent<SpriteRenderer>();
+    const int steps0 = feet ? feet->stepCount : 0;
+    int dir = g.CurrentDir();
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+        r.world.Frame();
+        w.seconds += 1.0f / 60;
+        if (g.CurrentDir() != dir) ++w.turns;
+        dir = g.CurrentDir();
+        const std::string sprite = body->sprite.name();  // ghost_dad_walk2_5: frame 2 facing 5
+        if (g.anim->currentStateName().rfind("Walk", 0) == 0 && g.anim->speed > 0) {
+            w.walkingSeconds += 1.0f / 60;
+            const size_t at = sprite.find("_walk");
+            if (at != std::string::npos) w.walkFrames.insert(sprite.substr(at + 5, 1));
+        }
+    }
+    w.steps = (feet ? feet->stepCount : 0) - steps0;
+    return w;
+}
+
+}  // namespace
+
+TEST(GhostRoomWalks, AWalkingGhostShowsItsWalkCycleAndStepsAtTheClipsPace) {
+    struct Case {
+        const char* room;
+        bool walkChild;  // Dad moves only while the child does
+        float stepsPerSecond;
+    };
+    const Case cases[] = {
+        {"Mom", false, 4},  // she walks at the child standing in the dark
+        {"Dad", true, 4},
+        {"Grandfather", false, 6},
+        {"Grandmother", false, 4},
+    };
+    for (const Case& c : cases) {
+        Room r(c.room);
+        Ghost* g = r.world.FindFirst<Ghost>();
+        ASSERT_TRUE(g) << c.room;
+        Input::ScriptKey(Key::Right, c.walkChild);
+        const WalkWatch w = Watch(r, *g, 5);
+        Input::ScriptKey(Key::Right, false);
+        ASSERT_GT(w.walkingSeconds, 1.5f) << c.room;
+        EXPECT_NEAR(w.steps / w.walkingSeconds, c.stepsPerSecond, 1.0f)
+            << c.room << ": " << w.steps << " steps in " << w.walkingSeconds << " s of walking";
+        EXPECT_EQ(w.walkFrames.size(), 4u) << c.room << ": every walk frame drawn";
+        EXPECT_LT(w.turns / w.seconds, 3.0f) << c.room << ": " << w.turns << " facing changes";
+    }
+}
+
+TEST(GhostRoomWalks, DadStandingByTheStillChildHoldsOneFacing) {
+    Room r("Dad");
+    auto* dad = r.Ghost<Ghost_Dad>();
+    r.Play("0 key down Right\n60 key up Right\n");  // walk him a little, then stand
+    r.world.RunFrames(10);
+    const int dir = dad->CurrentDir();
+    const std::string state = dad->anim->currentStateName();
+    for (int i = 0; i < 120; ++i) {
+        r.world.Frame();
+        ASSERT_EQ(dad->CurrentDir(), dir) << "frame " << i;
+        ASSERT_EQ(dad->anim->currentStateName(), state) << "frame " << i;
+        ASSERT_FALSE(dad->anim->GetBool("changeState")) << "frame " << i;
+    }
+}
+
+TEST(GhostRoomBaby, SingingAndWatchingShowDifferentPosesAndTheWatchLooksAtTheChild) {
+    Room r("Baby");
+    auto* baby = r.Ghost<Ghost_Baby>();
+    GameObject* head = baby->trans.Get();
+    auto* body = head->FindChild("Body")->GetComponent<SpriteRenderer>();
+    auto* glow = head->FindChild("Glow")->GetComponent<SpriteRenderer>();
+    const std::string resting = body->sprite.name();
+    r.Play("0 key down Right\n150 key up Right\n");
+    ASSERT_TRUE(r.RunUntil(3, [&] { return baby->isPlayMugunghwa; }));
+    r.world.RunFrames(10);
+    const std::string singing = body->sprite.name(), singGlow = glow->sprite.name();
+    ASSERT_TRUE(r.RunUntil(6, [&] { return !baby->isPlayMugunghwa; }));
+    r.world.RunFrames(10);
+    const std::string watching = body->sprite.name(), watchGlow = glow->sprite.name();
+    EXPECT_NE(singing, resting) << "singing shows";
+    EXPECT_NE(watching, singing) << "and watching looks different";
+    EXPECT_NE(watchGlow, singGlow) << "in the dark too";
+    // The child stands to the Baby's left: it is looked at, down-left or up-left.
+    const Vector3 toChild = r.ChildAt() - head->transform().position();
+    ASSERT_LT(toChild.x, 0.0f);
+    const char last = watching.back();
+    EXPECT_TRUE(last == '1' || last == '3') << watching;
+    // Frozen while it watches: the pose holds still.
+    r.world.RunFrames(60);
+    EXPECT_EQ(body->sprite.name(), watching);
+    EXPECT_FALSE(baby->isMoveToPlayer);
+}
+
+TEST(GhostRoomBaby, TheSongsCaptionEndsWithTheSong) {
+    Room r("Baby");
+    auto* baby = r.Ghost<Ghost_Baby>();
+    CaptionPanel::SetCaptionsOn(true);
+    auto shown = [] {
+        for (auto& l : CaptionPanel::Instance()->lines)
+            if (l && !l->text.empty()) return true;
+        return false;
+    };
+    r.Play("0 key down Right\n150 key up Right\n");
+    ASSERT_TRUE(r.RunUntil(3, [&] { return baby->isPlayMugunghwa; }));
+    r.world.Frame();
+    EXPECT_TRUE(shown()) << "the song is captioned";
+    ASSERT_TRUE(r.RunUntil(6, [&] { return !baby->mugunghwaSound->isPlaying(); }));
+    r.world.RunFrames(2);
+    EXPECT_FALSE(shown()) << "the line goes with the song: its end is the cue";
+    CaptionPanel::SetCaptionsOn(false);
 }

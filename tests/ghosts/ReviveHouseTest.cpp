@@ -14,6 +14,7 @@
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneManager.h"
 #include "platform/core/SequenceScheduler.h"
 #include "platform/core/Tween.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/Text.h"
 #include "player/Player.h"
 #include "services/ServiceFakes.h"
+#include "world/ChildsRoom.h"
 
 using namespace engine;
 
@@ -79,11 +81,18 @@ public:
         }
         return done();
     }
-    // Walks back into the bathroom until Dad has the child.
-    bool WalkIntoDad() {
-        Input::ScriptKey(Key::Left, true);
+    // Only the first doorway's trigger: its save point is the first one, in the
+    // scene's own piece.
+    void ReachTheFirstPiecesTrigger() {
+        player().GetComponent<Rigidbody2D>()->SetPosition({15.4f, 0});
+        world.RunFrames(4);
+    }
+    // Walks (back) into the bathroom until Dad has the child; `release` false keeps the
+    // key held afterwards.
+    bool WalkIntoDad(Key key = Key::Left, bool release = true) {
+        Input::ScriptKey(key, true);
         const bool caught = RunUntil(12.0f, [&] { return screen->isGameOver; });
-        Input::ScriptKey(Key::Left, false);
+        if (release) Input::ScriptKey(key, false);
         if (!caught)
             ADD_FAILURE() << "child at " << ChildX() << "," << player().transform().position().y << " Dad at "
                           << dad->transform().position().x << "," << dad->transform().position().y
@@ -195,4 +204,79 @@ TEST(ReviveHouse, AHundredRevivesLeaveTheLiveObjectsSequencesTweensAndSourcesWhe
     EXPECT_EQ(last.sources, first.sources);
     EXPECT_EQ(last.tweens, first.tweens);
     EXPECT_EQ(h.Pieces(), "1 2");
+}
+
+TEST(ReviveHouse, CaughtTwiceInTheFirstStretchTheFirstPieceStandsAndEveryReviveEnds) {
+    House h(false);
+    h.ReachTheFirstPiecesTrigger();
+    ASSERT_EQ(h.Pieces(), "0 1");
+    for (int revive = 1; revive <= 3; ++revive) {
+        SCOPED_TRACE("revive " + std::to_string(revive));
+        ASSERT_TRUE(h.WalkIntoDad(Key::Right));
+        ASSERT_TRUE(h.RunUntil(6.0f, [&] { return h.endPanel->activeSelf(); }));
+        h.world.RunFrames(40);
+        h.Press(Key::Enter);
+        ASSERT_TRUE(h.Settle());
+        EXPECT_EQ(h.Pieces(), "0 1") << "the scene's own piece still stands";
+        EXPECT_NEAR(h.ChildX(), 15.4f, 0.05f) << "back on the first trigger";
+        EXPECT_FALSE(h.player().IsReviving());
+        h.world.RunFrames(12);
+        EXPECT_EQ(roomtest::ChildsRoomShown(h.world, h.player().transform().position()), "");
+    }
+}
+
+TEST(ReviveHouse, AKeyHeldThroughTheGameOverLeavesTheCaughtChildWhereItWasCaught) {
+    House h(false);
+    h.ReachTheFirstPiecesTrigger();
+    ASSERT_TRUE(h.WalkIntoDad(Key::Right, false));
+    const Vector3 caughtAt = h.player().transform().position();
+    const auto savePoint = h.maps->curSavePoint;
+    h.world.RunFrames(240);  // the key stays down behind the game-over panel
+    Input::ScriptKey(Key::Right, false);
+    EXPECT_LT(Vector3::Distance(h.player().transform().position(), caughtAt), 0.01f);
+    EXPECT_EQ(h.maps->curSavePoint, savePoint) << "no trigger fired for the caught child";
+    EXPECT_EQ(h.Pieces(), "0 1");
+}
+
+TEST(ReviveHouse, TheRoomTheChildComesBackToIsShownAtOnceAndTheReviveWarnsOfNothing) {
+    House h(false);
+    h.ReachTheSecondPiecesTrigger();
+    for (int revive = 1; revive <= 2; ++revive) {
+        SCOPED_TRACE("revive " + std::to_string(revive));
+        ASSERT_TRUE(h.WalkIntoDad());
+        ASSERT_TRUE(h.RunUntil(6.0f, [&] { return h.endPanel->activeSelf(); }));
+        h.world.RunFrames(40);
+        LogCapture log;
+        h.Press(Key::Enter);
+        ASSERT_TRUE(h.Settle());
+        h.world.RunFrames(12);  // the 0.1 s fades
+        EXPECT_EQ(roomtest::ChildsRoomShown(h.world, h.player().transform().position()), "");
+        for (const auto& line : log.lines()) EXPECT_LT(line.level, LogLevel::Warning) << line.text;
+    }
+}
+
+TEST(ReviveHouse, UnderTheGameOverCloseUpTheHouseFallsSilentAndItsSoundComesBackOnRevive) {
+    House h(false);
+    h.ReachTheSecondPiecesTrigger();
+    h.world.RunFrames(60);
+    auto* breath = h.dad->breathSound.Get();
+    ASSERT_TRUE(breath && breath->isPlaying());
+    const float heard = breath->heardVolume();
+    ASSERT_GT(heard, 0.0f);
+    ASSERT_TRUE(h.WalkIntoDad());
+    h.dad->breathSound->Play();  // a house sound still going under the panel
+    h.world.RunFrames(90);
+    EXPECT_EQ(h.dad->breathSound->heardVolume(), 0.0f) << "the house has faded out";
+    // The close-up's own sounds play on at their volume.
+    bool closeUpHeard = false;
+    for (auto* s : h.world.FindAll<AudioSource>())
+        if (s->isPlaying() && s->ignoreListenerVolume && s->heardVolume() > 0) closeUpHeard = true;
+    EXPECT_TRUE(closeUpHeard);
+    ASSERT_TRUE(h.RunUntil(6.0f, [&] { return h.endPanel->activeSelf(); }));
+    h.world.RunFrames(40);
+    h.Press(Key::Enter);
+    ASSERT_TRUE(h.Settle());
+    h.world.RunFrames(90);
+    ASSERT_TRUE(h.dad->breathSound.Get());
+    EXPECT_FLOAT_EQ(h.dad->breathSound->heardVolume(), heard) << "and comes back after the revive";
 }

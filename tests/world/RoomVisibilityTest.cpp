@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/DataManager.h"
 #include "core/EventLibrary.h"
 #include "platform/core/GameObject.h"
@@ -122,6 +124,26 @@ TEST_F(RoomVisibility, EverythingIsHiddenAtStartUntilTheChildEntersARoom) {
     ExpectRoomA(true);
     ExpectRoomB(false);
     EXPECT_EQ(ColorOf("House/RoomA/Chair/Cushion"), Color(0.5f, 0.2f, 0.2f, 1));
+}
+
+TEST(RoomVisibilityArrival, ARoomBuiltAroundTheChildIsShownWhicheverComesFirstContactOrFirstFrame) {
+    // Physics steps at 50 Hz under 60 Hz frames: over six arrival frames the zone's
+    // contact comes before the bundle's first frame in some and after it in others.
+    std::string house = kHouse;
+    const std::string away = "\"position\": [0, -10]";
+    house.replace(house.find(away), away.size(), "\"position\": [0, 0]");
+    for (int arrival = 0; arrival < 6; ++arrival) {
+        World world(RoomVisibility::Config());
+        world.AddSystem(CreatePhysicsSystem(world, world.config()));
+        world.AddSystem(std::make_unique<LightingSystem>(world, world.config()));
+        world.RunFrames(arrival);
+        BuildScene(world, *SceneData::FromText(house, "house.json"));
+        world.RunFrames(12);
+        EXPECT_FALSE(IsBlack(world.FindObject("House/RoomA/Chair")->GetComponent<SpriteRenderer>()->color))
+            << "arrival frame " << arrival;
+        EXPECT_TRUE(IsBlack(world.FindObject("House/RoomB/Table")->GetComponent<SpriteRenderer>()->color))
+            << "arrival frame " << arrival;
+    }
 }
 
 TEST_F(RoomVisibility, TheRoomLeftStaysShownUntilTheChildLeavesItsZone) {

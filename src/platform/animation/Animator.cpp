@@ -277,6 +277,24 @@ void Animator::Play(std::string_view state) {
     EnterState(i);
 }
 
+void Animator::SkipToEnd() {
+    if (!EnsureInit() || state_ < 0) return;
+    if (!bound_ || !reported_) Bind(true);
+    // Bounded: a cycle of exit-time transitions never ends on its own.
+    for (int step = 0; step < 16; ++step) {
+        const int clip = ctrl_->states[static_cast<size_t>(state_)].clip;
+        if (clip >= 0 && !ctrl_->clips[static_cast<size_t>(clip)].loop)
+            time_ = std::max(time_, static_cast<double>(ctrl_->clips[static_cast<size_t>(clip)].length));
+        fresh_ = false;  // a state without a clip has done its pass
+        const uint32_t epoch = epoch_;
+        EvaluateTransitions();
+        if (epoch == epoch_) break;
+    }
+    fresh_ = false;
+    poseDirty_ = true;
+    Sample(true);
+}
+
 const std::string& Animator::currentStateName() const {
     if (!const_cast<Animator*>(this)->EnsureInit() || state_ < 0) return kNoState;
     return ctrl_->states[static_cast<size_t>(state_)].name;
@@ -295,11 +313,12 @@ float Animator::normalizedTime() const {
     return static_cast<float>(time_ / length);
 }
 
-void Animator::EnterState(int state) {
+void Animator::EnterState(int state, double atTime) {
     state_ = state;
-    time_ = 0;
+    time_ = atTime > 0 ? atTime : 0;
     sampledClipTime_ = -1;
-    fresh_ = true;
+    // A carried-over phase has fired its events up to here already.
+    fresh_ = atTime < 0;
     poseDirty_ = true;
     epoch_++;
     const int clip = ctrl_->states[static_cast<size_t>(state)].clip;
@@ -341,23 +360,33 @@ bool Animator::Passes(const AnimatorTransition& t) const {
 
 void Animator::EvaluateTransitions() {
     const AnimatorTransition* taken = nullptr;
-    for (const AnimatorTransition& t : ctrl_->anyState) {
-        if (t.to == state_ && !t.canTransitionToSelf) continue;
-        if (Passes(t)) {
-            taken = &t;
-            break;
-        }
-    }
-    if (!taken)
-        for (const AnimatorTransition& t : ctrl_->states[static_cast<size_t>(state_)].transitions)
+    // A transition into the state already playing would restart it; only one that
+    // asks for it is taken.
+    auto consider = [&](const std::vector<AnimatorTransition>& list) {
+        for (const AnimatorTransition& t : list) {
+            if (t.to == state_ && !t.canTransitionToSelf) continue;
             if (Passes(t)) {
                 taken = &t;
-                break;
+                return;
             }
+        }
+    };
+    consider(ctrl_->anyState);
+    if (!taken) consider(ctrl_->states[static_cast<size_t>(state_)].transitions);
     if (!taken) return;
     // The triggers it tested are used up.
     for (const AnimatorCondition& c : taken->conditions)
         if (c.mode == AnimatorConditionMode::TriggerSet) values_[static_cast<size_t>(c.parameter)] = 0;
+    const AnimatorState& from = ctrl_->states[static_cast<size_t>(state_)];
+    const AnimatorState& to = ctrl_->states[static_cast<size_t>(taken->to)];
+    if (taken->to != state_ && !from.syncGroup.empty() && from.syncGroup == to.syncGroup) {
+        // Same motion, another facing: go on at the same point of the cycle.
+        double phase = normalizedTime();
+        if (from.clip >= 0 && ctrl_->clips[static_cast<size_t>(from.clip)].loop) phase -= std::floor(phase);
+        const float length = to.clip >= 0 ? ctrl_->clips[static_cast<size_t>(to.clip)].length : 0.0f;
+        EnterState(taken->to, phase * length);
+        return;
+    }
     EnterState(taken->to);
 }
 

@@ -47,6 +47,11 @@ public:
 
     // Jumps to a state and plays it from its start. Unknown names log once.
     void Play(std::string_view state);
+    // Plays out at once what the parameters ask for now: takes the transitions due,
+    // and those after them that wait for a clip's end, and shows where that ends (the
+    // last state at the end of its clip) without firing events. A prop built again in
+    // a state it has already reached shows it from its first frame.
+    void SkipToEnd();
     // Name of the current state (empty without a controller).
     const std::string& currentStateName() const;
     bool IsInState(std::string_view state) const;
@@ -76,7 +81,9 @@ private:
     bool EnsureInit();
     void Reset();
     void Bind(bool report);
-    void EnterState(int state);
+    // Starts `state` at clip time 0, or at `atTime` seconds carried over from a state of
+    // its sync group.
+    void EnterState(int state, double atTime = -1);
     void EvaluateTransitions();
     bool Passes(const AnimatorTransition& t) const;
     void Sample(bool includeActive);

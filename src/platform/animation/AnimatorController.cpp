@@ -387,11 +387,8 @@ struct Parser {
         return cond;
     }
 
-    AnimatorTransition Transition(const json& j, const std::string& where, bool fromAny) {
-        if (fromAny)
-            CheckMembers(j, where, {"to", "conditions", "exitTime", "canTransitionToSelf"});
-        else
-            CheckMembers(j, where, {"to", "conditions", "exitTime"});
+    AnimatorTransition Transition(const json& j, const std::string& where) {
+        CheckMembers(j, where, {"to", "conditions", "exitTime", "canTransitionToSelf"});
         AnimatorTransition t;
         const std::string to = StringOf(j, "to", where);
         t.to = c.FindState(to);
@@ -420,7 +417,7 @@ struct Parser {
         // Names first, so transitions may point forward.
         for (size_t i = 0; i < j.size(); ++i) {
             const std::string where = "states[" + std::to_string(i) + "]";
-            CheckMembers(j[i], where, {"name", "clip", "speed", "transitions"});
+            CheckMembers(j[i], where, {"name", "clip", "speed", "syncGroup", "transitions"});
             AnimatorState s;
             s.name = StringOf(j[i], "name", where);
             if (c.FindState(s.name) >= 0) Fail(where, "state '" + s.name + "' defined twice");
@@ -430,6 +427,7 @@ struct Parser {
                 if (s.clip < 0) Fail(where + ".clip", "unknown clip '" + clip + "'");
             }
             if (auto sp = j[i].find("speed"); sp != j[i].end()) s.speed = FloatOf(*sp, where + ".speed");
+            s.syncGroup = StringOf(j[i], "syncGroup", where, false);
             c.states.push_back(std::move(s));
         }
         for (size_t i = 0; i < j.size(); ++i) {
@@ -439,7 +437,7 @@ struct Parser {
             if (!tr->is_array()) Fail(where, "expected an array");
             for (size_t k = 0; k < tr->size(); ++k)
                 c.states[i].transitions.push_back(
-                    Transition((*tr)[k], where + "[" + std::to_string(k) + "]", false));
+                    Transition((*tr)[k], where + "[" + std::to_string(k) + "]"));
         }
     }
 
@@ -452,7 +450,7 @@ struct Parser {
         if (auto a = j.find("anyState"); a != j.end()) {
             if (!a->is_array()) Fail("anyState", "expected an array");
             for (size_t i = 0; i < a->size(); ++i)
-                c.anyState.push_back(Transition((*a)[i], "anyState[" + std::to_string(i) + "]", true));
+                c.anyState.push_back(Transition((*a)[i], "anyState[" + std::to_string(i) + "]"));
         }
         const std::string def = StringOf(j, "defaultState", "controller", false);
         if (!def.empty()) {

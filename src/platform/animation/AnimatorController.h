@@ -37,13 +37,16 @@ struct AnimatorTransition {
     std::vector<AnimatorCondition> conditions;
     bool hasExitTime = false;
     float exitTime = 0;                // normalised time of the source state (1 = one pass of its clip)
-    bool canTransitionToSelf = false;  // "any state" transitions only
+    bool canTransitionToSelf = false;  // taken into the state already playing (which restarts it)
 };
 
 struct AnimatorState {
     std::string name;
     int clip = -1;  // -1: a state without motion
     float speed = 1;
+    // States of one group (a walk seen from different facings) carry the clip's phase
+    // over to each other: a transition between them goes on at the same normalised time.
+    std::string syncGroup;
     std::vector<AnimatorTransition> transitions;
 };
 

@@ -19,6 +19,7 @@ DH_REGISTER_COMPONENT(AudioSource, Component) {
     t.Field<&AudioSource::spatialBlend>("spatialBlend");
     t.Field<&AudioSource::playOnAwake>("playOnAwake");
     t.Field<&AudioSource::mute>("mute");
+    t.Field<&AudioSource::ignoreListenerVolume>("ignoreListenerVolume");
     t.Field<&AudioSource::minDistance>("minDistance");
     t.Field<&AudioSource::maxDistance>("maxDistance");
     t.Op<&AudioSource::Play>("Play");
@@ -74,6 +75,14 @@ bool AudioSource::isPlaying() const {
     double now = Now();
     if (!CheckEnded(now) && state_ == State::Playing) return true;
     return AnyOneShot(now);
+}
+
+float AudioSource::heardVolume() const {
+    if (mute) return 0.0f;
+    const float v = std::clamp(volume, 0.0f, 1.0f);
+    if (ignoreListenerVolume) return v;
+    const AudioSystem* audio = system_ ? system_ : AudioSystem::Of(gameObject().world());
+    return audio ? v * audio->listenerVolume() : v;
 }
 
 bool AudioSource::isPaused() const {

@@ -36,6 +36,9 @@ public:
     // minDistance, then inverse distance, no further fall-off past maxDistance.
     float minDistance = 1.0f;
     float maxDistance = 500.0f;
+    // Not lowered by the listener volume (AudioSystem::SetListenerVolume): for the
+    // sounds of a scene laid over the world, such as the game-over close-ups.
+    bool ignoreListenerVolume = false;
 
     // Plays the clip from its start (restarting it if it plays). A disabled or
     // inactive source does not play (logged once per object).
@@ -46,6 +49,9 @@ public:
     // Playing or paused by the window (not by Pause()); one-shots count too.
     bool isPlaying() const;
     bool isPaused() const;
+    // The volume it is heard at before distance: 0 muted, else volume times the
+    // listener volume unless it ignores that.
+    float heardVolume() const;
     // Play position in seconds within the clip (0 when stopped).
     float time() const;
     double timeAsDouble() const;

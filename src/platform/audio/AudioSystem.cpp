@@ -319,6 +319,10 @@ void AudioSystem::ReleaseVoices(AudioSource* s) {
     }
 }
 
+void AudioSystem::SetListenerVolume(float volume) {
+    listenerVolume_ = std::clamp(volume, 0.0f, 1.0f);
+}
+
 void AudioSystem::SetWindowPaused(bool paused) {
     if (paused == windowPaused_) return;
     windowPaused_ = paused;
@@ -347,7 +351,7 @@ void AudioSystem::FlushSource(AudioSource& s, double now) {
     const bool stopped = s.state_ == AudioSource::State::Stopped;
     const bool wantPlay = !stopped && s.state_ == AudioSource::State::Playing && !s.frozen_;
 
-    float gain = s.mute ? 0.0f : std::clamp(s.volume, 0.0f, 1.0f);
+    const float gain = s.heardVolume();
     float x = 0, y = 0;
     float blend = std::clamp(s.spatialBlend, 0.0f, 1.0f);
     if (blend > 0) {

@@ -44,6 +44,12 @@ public:
 
     Vector3 listenerPosition() const { return listener_; }
 
+    // A volume over every source that does not ignore it (0..1, default 1): the
+    // world's sounds fade under a scene of their own (a game-over close-up) while
+    // the sounds that scene plays go on.
+    void SetListenerVolume(float volume);
+    float listenerVolume() const { return listenerVolume_; }
+
     // Silences every sound and holds its play position (window hidden or out of
     // focus); false carries on where they were.
     void SetWindowPaused(bool paused);
@@ -74,6 +80,7 @@ private:
     std::vector<AudioSource*> active_;  // sources playing, paused, or with a voice
     Vector3 listener_{};
     bool windowPaused_ = false;
+    float listenerVolume_ = 1.0f;
     bool focusLost_ = false, minimized_ = false;
     int windowListener_ = 0;
 };

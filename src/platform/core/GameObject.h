@@ -34,6 +34,9 @@ public:
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
+    // True while the end of the frame takes it apart: its parts are switched off and
+    // destroyed, and it hears no more contacts (those its removal ends go to the others).
+    bool beingFreed() const { return freeing_; }
     // Activation runs creation (first time) and activation hooks below this object,
     // parents first; deactivation runs deactivation hooks and stops sequences.
     void SetActive(bool active);
@@ -91,6 +94,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroyPending_ = false;
+    bool freeing_ = false;  // its destruction is running now (end of frame)
     size_t storageIndex_ = 0;
 };
 

@@ -405,6 +405,7 @@ void World::DestroyNow(GameObject* object) {
     CollectDestroy(object, all);
     for (GameObject* o : all) {
         o->destroyPending_ = true;
+        o->freeing_ = true;
         o->InvalidateHandles();
     }
     // Deactivation hooks for what was active, then destruction hooks where creation ran.

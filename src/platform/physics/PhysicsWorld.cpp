@@ -932,7 +932,9 @@ void PhysicsWorld::Deliver(const ContactEvent& e) {
         }
         std::vector<Component*> receivers;
         for (GameObject* o : objects) {
-            if (!o || (unloadingScene_ && o->scene() == unloadingScene_)) continue;
+            // What is being taken apart hears no more: its callbacks could only reach
+            // parts that go with it. The survivors still hear the contacts end.
+            if (!o || o->beingFreed() || (unloadingScene_ && o->scene() == unloadingScene_)) continue;
             for (auto& c : o->components()) receivers.push_back(c.get());
         }
         for (Component* c : receivers) {

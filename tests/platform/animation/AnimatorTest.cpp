@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,74 @@ TEST_F(AnimatorTest, TriggerWaitsUntilATransitionTestsIt) {
     world.Frame();
     EXPECT_TRUE(a->IsInState("Open"));
     EXPECT_FALSE(a->GetBool("open"));
+}
+
+TEST_F(AnimatorTest, ATransitionIntoThePlayingStateIsSkippedUnlessItAsksToRestart) {
+    auto* a = Make(R"({
+      "parameters": [{"name": "go", "type": "trigger"}, {"name": "again", "type": "trigger"}],
+      "clips": {"Run": {"loop": true, "length": 1, "events": [{"t": 0, "op": "Hit"}]}},
+      "states": [{"name": "Run", "clip": "Run", "transitions": [
+          {"to": "Run", "conditions": [{"param": "go"}]},
+          {"to": "Run", "conditions": [{"param": "again"}], "canTransitionToSelf": true}]}]
+    })");
+    world.RunFrames(30);
+    ASSERT_EQ(Count("Hit"), 1);
+    a->SetTrigger("go");
+    world.Frame();
+    EXPECT_EQ(Count("Hit"), 1) << "not restarted";
+    EXPECT_NEAR(a->normalizedTime(), 31.0f / 60.0f, 1e-4f);
+    EXPECT_TRUE(a->GetBool("go")) << "not taken, so not used up";
+    a->ResetTrigger("go");
+    a->SetTrigger("again");
+    world.Frame();
+    EXPECT_EQ(Count("Hit"), 2) << "asked to restart";
+}
+
+TEST_F(AnimatorTest, StatesOfOneSyncGroupCarryThePhaseAcrossAndFireNoExtraEvents) {
+    // A walk seen from two facings, stepping at 0 and 0.5 of a 1 s cycle, and a stand.
+    auto* a = Make(R"({
+      "parameters": [{"name": "dir", "type": "int"}, {"name": "isMove", "type": "bool"}],
+      "clips": {
+        "WalkA": {"loop": true, "length": 1, "tracks": [{"component": "AnimProbe", "field": "frame",
+                  "frameRate": 4, "frames": [0, 1, 2, 3]}],
+                  "events": [{"t": 0, "op": "Hit"}, {"t": 0.5, "op": "Hit"}]},
+        "WalkB": {"loop": true, "length": 1, "tracks": [{"component": "AnimProbe", "field": "frame",
+                  "frameRate": 4, "frames": [10, 11, 12, 13]}],
+                  "events": [{"t": 0, "op": "Hit"}, {"t": 0.5, "op": "Hit"}]},
+        "Stand": {"loop": true, "length": 1, "tracks": [{"component": "AnimProbe", "field": "frame",
+                  "keys": [{"t": 0, "value": 99}]}]}},
+      "states": [{"name": "Stand", "clip": "Stand"},
+                 {"name": "WalkA", "clip": "WalkA", "syncGroup": "walk"},
+                 {"name": "WalkB", "clip": "WalkB", "syncGroup": "walk"}],
+      "anyState": [
+        {"to": "Stand", "conditions": [{"param": "isMove", "mode": "false"}]},
+        {"to": "WalkA", "conditions": [{"param": "isMove", "mode": "true"}, {"param": "dir", "mode": "equals", "value": 0}]},
+        {"to": "WalkB", "conditions": [{"param": "isMove", "mode": "true"}, {"param": "dir", "mode": "equals", "value": 1}]}]
+    })");
+    world.Frame();
+    a->SetBool("isMove", true);
+    world.Frame();
+    ASSERT_TRUE(a->IsInState("WalkA"));
+    EXPECT_EQ(Count("Hit"), 1) << "a walk started from standing steps at once";
+    world.RunFrames(20);  // 21/60 s into the cycle: frame 1
+    EXPECT_EQ(probe->frame, 1);
+    // Turning every few frames keeps the cycle going: two steps a second, frames in turn.
+    std::set<int> frames;
+    for (int i = 0; i < 120; ++i) {
+        if (i % 3 == 0) a->SetInteger("dir", (i / 3) % 2);
+        world.Frame();
+        frames.insert(probe->frame % 10);
+    }
+    EXPECT_EQ(Count("Hit"), 1 + 4) << "steps at the cycle's pace, none for the turns";
+    EXPECT_EQ(frames, (std::set<int>{0, 1, 2, 3}));
+    EXPECT_NEAR(a->normalizedTime(), std::fmod(141.0f / 60.0f, 1.0f), 1e-3f);
+    // Leaving the group starts the other state afresh.
+    a->SetBool("isMove", false);
+    world.Frame();
+    EXPECT_EQ(probe->frame, 99);
+    a->SetBool("isMove", true);
+    world.Frame();
+    EXPECT_EQ(Count("Hit"), 6) << "walking again starts with a step";
 }
 
 TEST_F(AnimatorTest, IntegerParameterSelectsTheFacingState) {

@@ -104,7 +104,8 @@ TEST_F(PhysicsContactTest, ColliderLeavingWhileTouchingDeliversExitToBothSides) 
         }
         world.RunFrames(3);
         EXPECT_EQ(Count("Kid TriggerExit Zone"), 1u);
-        EXPECT_EQ(Count("Zone TriggerExit Kid"), 1u);
+        // A zone taken apart at the end of the frame no longer hears its own end.
+        EXPECT_EQ(Count("Zone TriggerExit Kid"), c.comeBack ? 1u : 0u);
         if (c.exitAtOnce) {
             EXPECT_EQ(Count("Kid TriggerStay Zone"), 0u);
         }
