@@ -4,6 +4,10 @@
 # the package's copyright and changelog. The game finds share/duskhouse beside its binary
 # at run time (docs/files.md), so the same tree runs wherever it is unpacked.
 # scripts/package makes the .deb (CPack) and the relocatable .tar.gz from it.
+# The browser build ships as a static site (scripts/web), not as a package.
+if(DH_WEB)
+  return()
+endif()
 include(GNUInstallDirs)
 
 set(DH_APP_ID com.duskhouse.game)

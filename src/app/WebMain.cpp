@@ -14,7 +14,9 @@
 #include "app/Session.h"
 #include "app/StateDigest.h"
 #include "app/WebQuery.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/World.h"
+#include "player/Player.h"
 
 namespace duskhouse {
 
@@ -44,6 +46,12 @@ EM_JS(void, ReportScene, (const char* name), {
     console.log("duskhouse: scene " + UTF8ToString(name));
 });
 
+// What one animation frame cost the game (its frames and their drawing calls), kept
+// while a measure asks for it (window.dhFrameCosts, an array).
+EM_JS(void, ReportCost, (double ms), {
+    if (window.dhFrameCosts) window.dhFrameCosts.push(ms);
+});
+
 EM_JS(void, ReportStart, (), {
     if (Module.onRunStarted) Module.onRunStarted();
 });
@@ -56,13 +64,18 @@ EM_JS(char*, PageQuery, (), { return stringToNewUTF8(location.search || ""); });
 void Frame() {
     BrowserRun& r = *gRun;
     if (r.ended) return;
+    const double start = emscripten_get_now();
     for (int i = 0; i < r.speed; ++i) {
+        r.world->SetDrawing(i == r.speed - 1);  // only the frame that is shown
         const bool more = r.session->Step(*r.world);
         if (r.world->activeScene().name != r.scene) {
             r.scene = r.world->activeScene().name;
             ReportScene(r.scene.c_str());
         }
-        if (more) continue;
+        if (more) {
+            if (i == r.speed - 1) ReportCost(emscripten_get_now() - start);
+            continue;
+        }
         r.ended = true;
         const int code = r.session->Finish(*r.world);
         std::fflush(stdout);
@@ -117,4 +130,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* dh_digest() {
     static std::string line;
     line = duskhouse::gRun ? duskhouse::StateDigest(*duskhouse::gRun->world) : "";
     return line.c_str();
+}
+
+// Whether the child carries the flashlight and it shines: 1 on, 0 off, -1 no child.
+extern "C" EMSCRIPTEN_KEEPALIVE int dh_flashlight_on() {
+    Player* player = Player::Instance();
+    if (!player) return -1;
+    for (auto& part : player->flashlight)
+        if (engine::GameObject* o = part.Get()) return o->activeSelf() ? 1 : 0;
+    return 0;
 }

@@ -20,6 +20,7 @@
 #include "platform/core/World.h"
 #include "platform/input/InputRecording.h"
 #include "platform/input/InputScript.h"
+#include "platform/render/RenderSystem.h"
 #include "player/Player.h"
 
 namespace {
@@ -177,6 +178,30 @@ TEST(Replay, ABackgroundLoadOfARealRunSwitchesInTheSameFrameOnReplay) {
     EXPECT_EQ(replayedAt, switchedAt);
     EXPECT_EQ(duskhouse::StateDigest(world), rec.digest);
     fs::remove_all(dir);
+}
+
+// A caller that shows one frame of several (the browser's autopilot at speed) leaves
+// the others undrawn: what is played comes out the same.
+TEST(ScriptedPlay, FramesLeftUndrawnPlayAsDrawnOnes) {
+    auto play = [](int drawEvery) {
+        EngineConfig c = Recorded();
+        RequestOffscreenOutput(c, 320, 180);
+        World world(c);
+        world.CreateRegisteredSystems();
+        world.scenes().LoadSceneNow("PlayerRoom");
+        InputScriptPlayer player(
+            world, InputScript::Parse("0 key down Up\n40 key up Up\n"
+                                      "41 key down Right\n90 key up Right\n91 wait 30 frames\n"));
+        for (int frame = 0; !player.done(); ++frame) {
+            player.BeforeFrame();
+            world.SetDrawing(frame % drawEvery == 0);
+            world.Frame();
+        }
+        return duskhouse::StateDigest(world);
+    };
+    const std::string drawn = play(1);
+    EXPECT_NE(drawn.find("child="), std::string::npos);
+    EXPECT_EQ(play(4), drawn);
 }
 
 }  // namespace

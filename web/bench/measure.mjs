@@ -33,21 +33,26 @@ for (const [name, options] of Object.entries(viewports)) {
   const page = await open(context, url + '?autopilot&scene=InGame');
   await waitForScene(page, 'InGame', 60000);
   await page.waitForTimeout(3000);  // past the opening fade
-  const frames = await page.evaluate((ms) => new Promise((done) => {
+  // The interval between animation frames (what a player sees), and what the game's own
+  // frame cost of it.
+  const { frames, costs } = await page.evaluate((ms) => new Promise((done) => {
     const out = [];
+    window.dhFrameCosts = [];
     let last = performance.now();
     const end = last + ms;
     const tick = (now) => {
       out.push(now - last);
       last = now;
       if (now < end && document.body.dataset.scene === 'InGame') requestAnimationFrame(tick);
-      else done(out);
+      else done({ frames: out, costs: window.dhFrameCosts });
     };
     requestAnimationFrame(tick);
   }), seconds * 1000);
   frames.sort((a, b) => a - b);
+  costs.sort((a, b) => a - b);
   console.log(`frames in the house, ${name}: median ${quantile(frames, 0.5).toFixed(1)} ms, ` +
-    `p99 ${quantile(frames, 0.99).toFixed(1)} ms over ${frames.length} frames`);
+    `p99 ${quantile(frames, 0.99).toFixed(1)} ms over ${frames.length} frames; ` +
+    `the game's part: median ${quantile(costs, 0.5).toFixed(1)} ms, p99 ${quantile(costs, 0.99).toFixed(1)} ms`);
   if (page.errors.length) console.log(`  console errors: ${page.errors.join('; ')}`);
   await context.close();
 }

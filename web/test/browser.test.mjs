@@ -71,7 +71,7 @@ test('the page loads to the logo, then the title, which looks as the native one'
 
 test('with ?autopilot the game plays itself from the logo to the ending', { timeout: 600000 }, async () => {
   const context = await browser.newContext(desktop);
-  const page = await open(context, url + '?autopilot&speed=8');
+  const page = await open(context, url + '?autopilot&speed=16');
   await page.waitForFunction(() => document.title.startsWith('Duskhouse: the run ended'), null, { timeout: 540000 });
   assert.equal(await page.title(), 'Duskhouse: the run ended (0)');
   assert.ok(page.lines.some((l) => /autopilot: reached the end of InGame/.test(l)), 'the autopilot reports the end');
@@ -79,30 +79,45 @@ test('with ?autopilot the game plays itself from the logo to the ending', { time
   await context.close();
 });
 
-test('on a phone a tap starts the game, a drag walks the child, the flashlight button works', { timeout: 180000 }, async () => {
-  // Landscape, as the page asks for.
+test('on a phone a tap starts the game, a drag walks the child to the flashlight, its button works', { timeout: 240000 }, async () => {
+  // Landscape, as the page asks for; a touch-first device takes the phone's layouts.
   const context = await browser.newContext({ ...phone, viewport: { width: 844, height: 390 } });
-  const page = await open(context, url + '?scene=InGame');
-  await waitForScene(page, 'InGame', 60000);
+  const page = await open(context, url + '?scene=Title');
+  await waitForScene(page, 'Title');
+  await page.waitForTimeout(2500);  // the title's entrance
+  const enter = await toPage(page, 373, 387);
+  await page.touchscreen.tap(enter.x, enter.y);
+  await waitForScene(page, 'StartShow', 10000);
+  await waitForScene(page, 'InGame', 180000);  // a first start plays the whole intro
   await page.waitForTimeout(2500);  // the opening fade
   const start = childAt(await digest(page));
   assert.ok(start, 'the child is in the house');
-  // One finger: press in the middle and drag right, held, as the touch joystick takes it.
-  const centre = await toPage(page, 640, 360);
+  assert.equal(await page.evaluate(() => Module._dh_flashlight_on()), 0, 'no flashlight yet');
+
+  // One finger, pressed and dragged right: the touch joystick walks the child to the
+  // flashlight on the rug, which it picks up.
   const cdp = await context.newCDPSession(page);
   const touch = (type, p) => cdp.send('Input.dispatchTouchEvent', {
     type, touchPoints: type === 'touchEnd' ? [] : [{ x: p.x, y: p.y }],
   });
+  const centre = await toPage(page, 640, 360);
   await touch('touchStart', centre);
   for (let i = 1; i <= 10; ++i) {
     await touch('touchMove', { x: centre.x + 6 * i, y: centre.y });
     await page.waitForTimeout(30);
   }
-  await page.waitForTimeout(1500);
+  await page.waitForFunction(() => Module._dh_flashlight_on() === 1, null, { timeout: 20000 });
   await touch('touchEnd', centre);
-  const moved = childAt(await digest(page));
-  console.log(`the drag walked the child from ${JSON.stringify(start)} to ${JSON.stringify(moved)}`);
-  assert.ok(Math.hypot(moved.x - start.x, moved.y - start.y) > 0.5, 'the child walked');
+  const walked = childAt(await digest(page));
+  console.log(`the drag walked the child from ${JSON.stringify(start)} to ${JSON.stringify(walked)}`);
+  assert.ok(walked.x - start.x > 1, 'the child walked right');
+
+  // The flashlight button (bottom right) switches it off, and on again.
+  const button = await toPage(page, 1190, 630);
+  await page.touchscreen.tap(button.x, button.y);
+  await page.waitForFunction(() => Module._dh_flashlight_on() === 0, null, { timeout: 5000 });
+  await page.touchscreen.tap(button.x, button.y);
+  await page.waitForFunction(() => Module._dh_flashlight_on() === 1, null, { timeout: 5000 });
   noErrors(page);
   await context.close();
 });

@@ -385,14 +385,17 @@ void AudioSystem::FlushSource(AudioSource& s, double now) {
             if (fresh || s.pendingStart_ || s.pendingSeek_) {
                 if (al) {
                     ALuint b = impl_->BufferFor(*s.playing_);
-                    alSourceStop(v.id);
+                    // Rewound, not only stopped: a stopped source has played its buffer
+                    // out, and the browser's OpenAL cannot seek in one that has.
+                    alSourceRewind(v.id);
                     if (v.buffer != b) alSourcei(v.id, AL_BUFFER, static_cast<ALint>(b));
                     v.buffer = b;
                     alSourcei(v.id, AL_LOOPING, s.usedLoop_ ? AL_TRUE : AL_FALSE);
                     double pos = s.PositionAt(now);
                     double len = s.playing_->lengthAsDouble();
                     if (s.usedLoop_ && len > 0) pos = std::fmod(pos, len);
-                    alSourcef(v.id, AL_SEC_OFFSET, static_cast<float>(pos));
+                    // An offset past the end is refused (it stays at the start).
+                    if (pos > 0 && pos < len) alSourcef(v.id, AL_SEC_OFFSET, static_cast<float>(pos));
                 }
                 v.playing = false;
                 sendParams(v, gain, true);
@@ -424,11 +427,10 @@ void AudioSystem::FlushSource(AudioSource& s, double now) {
         if (shot.pending) {
             if (al) {
                 ALuint b = impl_->BufferFor(*shot.clip);
-                alSourceStop(v.id);
+                alSourceRewind(v.id);  // stopped and back at the start
                 if (v.buffer != b) alSourcei(v.id, AL_BUFFER, static_cast<ALint>(b));
                 v.buffer = b;
                 alSourcei(v.id, AL_LOOPING, AL_FALSE);
-                alSourcef(v.id, AL_SEC_OFFSET, 0.0f);
                 // Voices are shared: set everything a previous user may have changed.
                 alSourcef(v.id, AL_PITCH, std::max(s.usedPitch_, 0.01f));
                 alSourcef(v.id, AL_REFERENCE_DISTANCE, std::max(s.minDistance, 0.001f));

@@ -111,7 +111,8 @@ void World::Frame(double realSeconds) {
     EndOfFrame();
     inFrame_ = false;
     // 10. render
-    for (auto& s : systems_) s->OnRender();
+    if (drawing_)
+        for (auto& s : systems_) s->OnRender();
     gCurrent = saved;
 }
 

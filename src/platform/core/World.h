@@ -128,6 +128,10 @@ public:
     // Asks the app's loop to stop after this frame.
     void RequestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+    // Off: frames run without being drawn (a caller that shows one of several frames,
+    // such as the browser's autopilot at speed). What is played never depends on it.
+    void SetDrawing(bool on) { drawing_ = on; }
+    bool drawing() const { return drawing_; }
 
     // Thread-safe: fn runs on the main thread at the end of the current (or next) frame.
     void PostToMainThread(std::function<void()> fn);
@@ -228,6 +232,7 @@ private:
     int constructing_ = 0;
     bool inFrame_ = false;
     bool quitRequested_ = false;
+    bool drawing_ = true;
 };
 
 // Convenience facades over World::Current().

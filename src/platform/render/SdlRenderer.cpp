@@ -32,6 +32,12 @@ SDL_BlendMode ToSdl(BlendMode b) {
     return SDL_BLENDMODE_BLEND;
 }
 
+#ifdef __EMSCRIPTEN__
+constexpr bool kInBrowser = true;
+#else
+constexpr bool kInBrowser = false;
+#endif
+
 // A browser has WebGL, which is GLES 2: SDL has no desktop GL renderer there.
 #if defined(__ANDROID__) || defined(__IPHONEOS__) || defined(__EMSCRIPTEN__)
 constexpr const char* kAcceleratedDriver = "opengles2";
@@ -339,7 +345,10 @@ void SdlRenderer::DrawGeometry(const Texture* texture, const Vertex* vertices, i
 float SdlRenderer::maxPointSpriteSize() {
     if (!pointsTried_) {
         pointsTried_ = true;
-        if (backend_ == "opengl" || backend_ == "opengles2") {
+        // Not in a browser: there each of the state reads around a point draw goes
+        // through the browser's WebGL, and SDL's batched triangles measured faster
+        // (a house frame of 23 ms against 33 in headless Chromium).
+        if (!kInBrowser && (backend_ == "opengl" || backend_ == "opengles2")) {
             FlushQueued();
             SDL_RenderFlush(renderer_);
             points_ = GlSprites::Create(backend_ == "opengles2");
