@@ -157,12 +157,14 @@ TEST(MapStreaming, ARevivFromTheFirstSavePointFiresItsTriggerAgainAndRebuildsThe
         ->onRevive.AddListener([&] { ++revives; });
     s.Put({8, 0});
     ASSERT_EQ(s.Pieces(), (std::vector<std::string>{"A", "B"}));
-    Map* oldB = s.Piece(1);
+    // A handle, not an address: a fresh piece may be allocated where the old one was.
+    const engine::Ref<Map> oldB = s.maps->currentMaps.at(1);
     s.Put({13, 1.5f});  // caught in B
     s.maps->LoadSavePoint();
     s.Seconds(0.3f);
     EXPECT_EQ(s.Pieces(), (std::vector<std::string>{"A", "B"}));
-    EXPECT_NE(s.Piece(1), oldB) << "B is built afresh";
+    EXPECT_EQ(oldB.Get(), nullptr) << "the old B is gone";
+    EXPECT_NE(s.Piece(1), nullptr) << "B is built afresh";
     EXPECT_NEAR(s.child->transform().position().x, 8.0f, 1e-3);
     EXPECT_EQ(s.w->Facing(), 6);  // the trigger says Right
     EXPECT_EQ(revives, 1);
