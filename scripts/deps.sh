@@ -9,6 +9,7 @@ DH_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libgl1-mesa-dri libegl-mesa0 libgles2
   librsvg2-bin sox fonts-noto-cjk fonts-dejavu-core
+  python3
   xvfb xauth
   dpkg-dev file desktop-file-utils appstream lintian
 )

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the game-over and ending screens' scene data: the five panels' animators
-(assets/animators/GameOver_*.json, GameEnd.json) and the two interface templates
-(assets/templates/GameOverUI.json, GameEndUI.json). Edit here and run again; the
-timings of every scene live in this one place."""
+(assets/animators/GameOver_*.json, GameEnd.json), the two interface templates
+(assets/templates/GameOverUI.json, GameEndUI.json) and the scenes that show them
+(assets/scenes/GameOverGallery.json, EndingRoom.json, ReviveHouse.json). Edit here and
+run tools/regen; the timings of every scene live in this one place."""
 
 import json
 import os
