@@ -1,0 +1,11 @@
+# Checks that keep the architecture by the build (docs/architecture.md):
+# - generated content: tools/regen runs every generator; the check runs them in a temporary
+#   copy and fails, naming the file, when what is checked in is not what they write;
+# - layering: tools/check_layers fails on an include that crosses a layer.
+if(DH_BUILD_TESTS)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME Content.GeneratedFilesAreCurrent
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/regen --check)
+  add_test(NAME Layers.EachLayerIncludesOnlyWhatItMay
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_layers ${CMAKE_SOURCE_DIR})
+endif()
