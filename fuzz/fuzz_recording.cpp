@@ -3,11 +3,13 @@
 #include <string>
 
 #include "FuzzTarget.h"
+#include "app/GameFacts.h"
 #include "platform/input/InputRecording.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
-        auto rec = engine::Recording::Parse(FuzzText(data, size), "fuzz.rec", DH_VERSION);
+        auto rec = engine::Recording::Parse(FuzzText(data, size), "fuzz.rec", DH_VERSION,
+                                            duskhouse::kRecordingMagic);
         (void)rec.frames.size();
     } catch (const engine::RecordingError&) {
     }

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/GameFacts.h"
 #include "app/LiveCounts.h"
 #include "app/StateDigest.h"
 #include "autopilot/Autopilot.h"
@@ -104,7 +105,8 @@ std::optional<int> Session::LoadReplay(std::vector<std::string>& commandLine) {
         if (TakesValue(a)) ++i;
     }
     try {
-        replay_ = std::make_unique<engine::Recording>(engine::Recording::Load(replayPath_, BuildVersion()));
+        replay_ = std::make_unique<engine::Recording>(
+            engine::Recording::Load(replayPath_, BuildVersion(), kRecordingMagic));
     } catch (const engine::RecordingError& e) {
         return Fail(e.what());
     }
@@ -190,6 +192,7 @@ std::optional<int> Session::Begin(engine::World& world, const std::string& first
     if (replay_) l.replayer = std::make_unique<engine::Replayer>(world, *replay_);
     if (!recordPath.empty()) {
         engine::RecordingHeader header;
+        header.magic = kRecordingMagic;
         header.version = BuildVersion();
         header.args = args;
         header.seed = seed_;

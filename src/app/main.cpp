@@ -16,6 +16,7 @@
 #include "app/WebMain.h"
 #endif
 
+#include "app/GameFacts.h"
 #include "platform/core/EngineConfig.h"
 #include "platform/core/Flags.h"
 #include "platform/core/Log.h"
@@ -148,6 +149,7 @@ void PrintHelp() {
 
 int main(int argc, char* argv[]) {
     engine::EngineConfig config;
+    duskhouse::ApplyGameFacts(config);
     config.headless = false;
     std::string scene;
     int frames = 60;
@@ -248,7 +250,7 @@ int main(int argc, char* argv[]) {
         }
     }
     if (framesGiven) config.extra["frames"] = std::to_string(frames);
-    config.dataDir = dataDir.empty() ? engine::Settings::DefaultDirectory() : dataDir;
+    config.dataDir = dataDir.empty() ? engine::Settings::DefaultDirectory(config.dataFolderName) : dataDir;
     session.frames = frames;
     session.framesGiven = framesGiven;
     session.dataDirGiven = !dataDir.empty();

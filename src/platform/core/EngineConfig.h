@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/core/BackgroundWork.h"
 
 namespace engine {
+
+enum class Key : uint32_t;  // platform/input/Input.h
 
 struct EngineConfig {
     bool headless = true;                 // no window, null audio, fixed frame time
@@ -29,6 +32,14 @@ struct EngineConfig {
     // Replays pass each recorded frame time to World::Frame, also headless.
     bool frameTimeFromCaller = false;
     std::map<std::string, std::string> extra;  // facility-specific flags
+
+    // What the game tells the engine about itself (the app fills these in main.cpp; the
+    // engine names no game, so left empty a window is untitled and the keys do nothing).
+    std::string title;                      // the window's title and the app's name in system prompts
+    std::string dataFolderName;             // the folder under the user's data directory (Settings)
+    std::string recordingMagic;             // the first line of a recording (InputRecording)
+    std::optional<Key> navigationDebugKey;  // shows the navigation surface on the desktop
+    std::optional<Key> fullscreenKey;       // toggles fullscreen (Alt+Enter does too)
 };
 
 }  // namespace engine

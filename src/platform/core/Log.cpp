@@ -52,10 +52,10 @@ spdlog::logger& Logger() {
         if (s.sdl) {
             // SDL stamps its own time and level; debug lines pass too.
             SDL_LogSetPriority(SDL_LOG_CATEGORY_APPLICATION, SDL_LOG_PRIORITY_DEBUG);
-            s.logger = std::make_shared<spdlog::logger>("duskhouse", std::make_shared<SdlLogSink>());
+            s.logger = std::make_shared<spdlog::logger>("engine", std::make_shared<SdlLogSink>());
         } else {
             s.logger = std::make_shared<spdlog::logger>(
-                "duskhouse", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
+                "engine", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
             s.logger->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
         }
         s.logger->set_level(spdlog::level::debug);

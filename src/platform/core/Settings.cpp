@@ -51,14 +51,14 @@ std::optional<std::variant<int, float, std::string>> ReadEntry(const nlohmann::j
 }
 }  // namespace
 
-std::string Settings::DefaultDirectory() {
-    if (std::string dir = files::SaveDirectory(); !dir.empty()) return dir;
+std::string Settings::DefaultDirectory(const std::string& folderName) {
+    if (std::string dir = files::SaveDirectory(folderName); !dir.empty()) return dir;
     Log::Warning("The platform names no folder for the game's data; looking for one by hand");
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return (fs::path(xdg) / "duskhouse").string();
+        return (fs::path(xdg) / folderName).string();
     if (const char* home = std::getenv("HOME"); home && *home)
-        return (fs::path(home) / ".local" / "share" / "duskhouse").string();
-    return (fs::current_path() / "duskhouse-data").string();
+        return (fs::path(home) / ".local" / "share" / folderName).string();
+    return (fs::current_path() / (folderName + "-data")).string();
 }
 
 // An empty directory keeps the store in memory only (tests, benchmarks).

@@ -33,9 +33,10 @@ public:
     void DeleteAll();
 
     const std::string& filePath() const { return path_; }
-    // The user's data directory for the game: the platform's folder for the app
-    // (files::SaveDirectory: $XDG_DATA_HOME/duskhouse or ~/.local/share/duskhouse on Linux).
-    static std::string DefaultDirectory();
+    // The user's data directory for a game: the platform's folder for the app named
+    // `folderName` (files::SaveDirectory: $XDG_DATA_HOME/<folderName> or
+    // ~/.local/share/<folderName> on Linux).
+    static std::string DefaultDirectory(const std::string& folderName);
 
 private:
     using Value = std::variant<int, float, std::string>;

@@ -207,18 +207,18 @@ std::string DescribeRoots(const std::vector<std::string>& roots) {
     return s;
 }
 
-std::string SaveDirectory() {
+std::string SaveDirectory(const std::string& appName) {
 #if defined(__linux__) && !defined(__ANDROID__)
     // An empty XDG_DATA_HOME means unset (XDG base directories); SDL would take it as
-    // the top of the file system and save into /duskhouse.
+    // the top of the file system and save into /<appName>.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && !*xdg) {
         const char* home = std::getenv("HOME");
         if (!home || !*home) return "";
-        return (fs::path(home) / ".local" / "share" / "duskhouse").string();
+        return (fs::path(home) / ".local" / "share" / appName).string();
     }
 #endif
     // No organisation: the folder is the app's name alone, where saves have always been.
-    char* pref = SDL_GetPrefPath("", "duskhouse");
+    char* pref = SDL_GetPrefPath("", appName.c_str());
     if (!pref) return "";
     std::string dir = pref;
     SDL_free(pref);

@@ -48,10 +48,10 @@ std::vector<std::string> List(std::string_view folder, std::string_view suffix);
 std::string DescribeRoots(const std::vector<std::string>& roots);
 
 // Where the game keeps the player's files (settings, saves); not made here: the
-// platform's folder for the app (SDL_GetPrefPath: ~/.local/share/duskhouse or
-// $XDG_DATA_HOME/duskhouse on Linux, the app's internal storage on a phone, %APPDATA% on
+// platform's folder for the app `appName` (SDL_GetPrefPath: ~/.local/share/<appName> or
+// $XDG_DATA_HOME/<appName> on Linux, the app's internal storage on a phone, %APPDATA% on
 // Windows). "" when the platform gives none.
-std::string SaveDirectory();
+std::string SaveDirectory(const std::string& appName);
 
 // The folder of the running executable ("" where the platform has none).
 std::string ExecutableDirectory();

@@ -15,8 +15,6 @@ namespace engine {
 
 namespace {
 
-// The first line of every recording; the number is the layout's own version.
-constexpr std::string_view kMagic = "duskhouse recording 1\n";
 constexpr uint8_t kHasEvents = 1, kNewDt = 2, kHasTakes = 4, kEnd = 0xFF;
 constexpr size_t kFlushAt = 64 * 1024;
 
@@ -238,22 +236,26 @@ void WriteEvent(std::string& b, const InputTapeEvent& e) {
 
 // --- reading ------------------------------------------------------------------------
 
-Recording Recording::Load(const std::string& path, const std::string& expectedVersion) {
+Recording Recording::Load(const std::string& path, const std::string& expectedVersion,
+                          const std::string& magic) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw RecordingError(path + ": cannot open the recording");
     std::ostringstream bytes;
     bytes << in.rdbuf();
     if (in.bad()) throw RecordingError(path + ": cannot read the recording");
-    return Parse(bytes.str(), path, expectedVersion);
+    return Parse(bytes.str(), path, expectedVersion, magic);
 }
 
 Recording Recording::Parse(std::string_view bytes, const std::string& name,
-                           const std::string& expectedVersion) {
+                           const std::string& expectedVersion, const std::string& magic) {
     Recording rec;
-    if (bytes.substr(0, kMagic.size()) != kMagic)
-        throw RecordingError(name + ":1: not a duskhouse recording (or one of another layout)");
+    // The first line names the game and the layout's own version.
+    if (bytes.substr(0, magic.size()) != magic || bytes.substr(magic.size(), 1) != "\n")
+        throw RecordingError(name + ":1: not a recording of this game (its first line is not \"" + magic +
+                             "\"; or one of another layout)");
+    rec.header.magic = magic;
     // Header: "key value" lines up to "frames".
-    size_t at = kMagic.size();
+    size_t at = magic.size() + 1;
     int line = 1;
     bool sawVersion = false, sawFrames = false;
     while (at < bytes.size() && !sawFrames) {
@@ -362,7 +364,7 @@ RecordingWriter::RecordingWriter(const std::string& path, const RecordingHeader&
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) throw RecordingError(path + ": cannot write the recording: " + std::strerror(errno));
     buffer_.reserve(kFlushAt + 4096);
-    buffer_ += kMagic;
+    buffer_ += header.magic + "\n";
     buffer_ += "version " + Escape(header.version) + "\n";
     for (const auto& a : header.args) buffer_ += "arg " + Escape(a) + "\n";
     buffer_ += "seed " + std::to_string(header.seed) + "\n";

@@ -25,9 +25,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The first line of a recording when the game names none (EngineConfig::recordingMagic).
+inline const std::string kPlainRecordingMagic = "recording 1";
+
 struct RecordingHeader {
-    std::string version;            // the build that recorded it
-    std::vector<std::string> args;  // the run's flags as given
+    std::string magic = kPlainRecordingMagic;  // the first line: the game's name for the layout
+    std::string version;                       // the build that recorded it
+    std::vector<std::string> args;             // the run's flags as given
     uint64_t seed = 0;
     std::string scene;         // the first scene
     bool headless = true;      // how it was recorded (a replay may run either way)
@@ -43,10 +47,13 @@ struct RecordedFrame {
 
 struct Recording {
     // Reads a recording; throws RecordingError when it is missing, cut off or
-    // damaged, or was made by another version than `expectedVersion`.
-    static Recording Load(const std::string& path, const std::string& expectedVersion);
+    // damaged, does not start with the line `magic`, or was made by another version
+    // than `expectedVersion`.
+    static Recording Load(const std::string& path, const std::string& expectedVersion,
+                          const std::string& magic = kPlainRecordingMagic);
     static Recording Parse(std::string_view bytes, const std::string& name,
-                           const std::string& expectedVersion);
+                           const std::string& expectedVersion,
+                           const std::string& magic = kPlainRecordingMagic);
 
     RecordingHeader header;
     std::vector<RecordedFrame> frames;

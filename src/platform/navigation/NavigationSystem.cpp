@@ -1,5 +1,5 @@
 // The navigation system: swaps finished background builds in at the start of the
-// frame's updates (after physics), and draws the debug view (F3 on the desktop):
+// frame's updates (after physics), and draws the debug view (the game's debug key, desktop):
 // surface polygons and every agent's path.
 
 #include "platform/navigation/NavigationSystem.h"
@@ -68,7 +68,10 @@ public:
     bool debugShown() const { return debug_->enabled; }
 
     NavigationSystem(World& world, const EngineConfig& config)
-        : world_(world), desktop_(!config.mobile), debug_(std::make_shared<DebugViewState>()) {}
+        : world_(world),
+          desktop_(!config.mobile),
+          debugKey_(config.navigationDebugKey),
+          debug_(std::make_shared<DebugViewState>()) {}
 
     void OnPhysics() override {
         for (NavMeshSurface2D* s : NavMeshSurface2D::All())
@@ -76,7 +79,7 @@ public:
     }
 
     void OnLateFrame() override {
-        if (desktop_ && Input::GetKeyDown(Key::F3)) debug_->enabled = !debug_->enabled;
+        if (desktop_ && debugKey_ && Input::GetKeyDown(*debugKey_)) debug_->enabled = !debug_->enabled;
         if (!passAdded_) {
             if (RenderSystem* rs = GetRenderSystem()) {
                 std::shared_ptr<DebugViewState> state = debug_;
@@ -90,6 +93,7 @@ public:
 private:
     World& world_;
     bool desktop_;
+    std::optional<Key> debugKey_;
     bool passAdded_ = false;
     std::shared_ptr<DebugViewState> debug_;
 };

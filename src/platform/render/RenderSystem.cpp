@@ -128,6 +128,7 @@ private:
     bool offscreen_ = false;
     bool videoStarted_ = false;
     bool fullscreen_ = false;
+    std::optional<Key> fullscreenKey_;
     int windowListener_ = 0;
 
     std::vector<Pass> passes_;
@@ -159,7 +160,8 @@ private:
     BlendMode batchBlend_ = BlendMode::Blend;
 };
 
-RenderSystemImpl::RenderSystemImpl(World& world, const EngineConfig& config) : world_(world) {
+RenderSystemImpl::RenderSystemImpl(World& world, const EngineConfig& config)
+    : world_(world), fullscreenKey_(config.fullscreenKey) {
     LoadSortingLayers();
     if (auto it = config.extra.find("screenshot"); it != config.extra.end() && !it->second.empty()) {
         screenshotPath_ = it->second;
@@ -228,7 +230,7 @@ bool RenderSystemImpl::OpenWindow(const EngineConfig& config) {
     if (!detail::InitWindowedVideo()) return false;
     videoStarted_ = true;
     // Drawable size in pixels on high-density displays; the renderer draws at that size.
-    window_ = SDL_CreateWindow("Duskhouse", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                config.windowWidth, config.windowHeight,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
@@ -244,7 +246,7 @@ bool RenderSystemImpl::OpenOffscreen(const EngineConfig& config) {
     if (!detail::InitOffscreenVideo()) return false;
     videoStarted_ = true;
     offscreen_ = true;
-    window_ = SDL_CreateWindow("Duskhouse", 0, 0, config.windowWidth, config.windowHeight,
+    window_ = SDL_CreateWindow(config.title.c_str(), 0, 0, config.windowWidth, config.windowHeight,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window_) {
         Log::Error(std::string("Render: cannot open an offscreen output: ") + SDL_GetError());
@@ -279,7 +281,8 @@ void RenderSystemImpl::OnWindowEvent(const WindowEvent& e) {
 void RenderSystemImpl::OnInput() {
     if (!window_ || offscreen_) return;
     const bool alt = (SDL_GetModState() & KMOD_ALT) != 0;
-    if (Input::GetKeyDown(Key::F11) || (alt && Input::GetKeyDown(Key::Enter))) SetFullscreen(!fullscreen_);
+    if ((fullscreenKey_ && Input::GetKeyDown(*fullscreenKey_)) || (alt && Input::GetKeyDown(Key::Enter)))
+        SetFullscreen(!fullscreen_);
 }
 
 bool RenderSystemImpl::SetFullscreen(bool fullscreen) {

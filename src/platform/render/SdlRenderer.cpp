@@ -504,7 +504,7 @@ bool SaveImageFile(const std::string& path, const ImageData& image) {
 
 std::unique_ptr<Renderer> CreateOffscreenRenderer(int w, int h) {
     if (!detail::InitOffscreenVideo()) return nullptr;
-    SDL_Window* window = SDL_CreateWindow("Duskhouse", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, w, h, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) {
         Log::Error(std::string("Render: cannot open an offscreen output: ") + SDL_GetError());
         detail::QuitVideo();

@@ -477,9 +477,11 @@ public:
         Screen::Fill(w, root, "Dim", Color{0, 0, 0, 0.5f});
         auto* box =
             &Screen::Picture(w, root, "Alert", "os_alert", {0.5f, 0.5f}, {0, 0}, {900, 460})->gameObject();
-        Screen::Label(w, box, "Question",
-                      "Allow \"Duskhouse\" to track your activity across other companies' apps and websites?",
-                      {0.5f, 0}, {0, 140}, {800, 200}, 38, Color{0.1f, 0.1f, 0.1f, 1});
+        const std::string app = w.config().title.empty() ? "this app" : w.config().title;
+        Screen::Label(
+            w, box, "Question",
+            "Allow \"" + app + "\" to track your activity across other companies' apps and websites?",
+            {0.5f, 0}, {0, 140}, {800, 200}, 38, Color{0.1f, 0.1f, 0.1f, 1});
         auto answer = [this, done](AuthorizationStatus s) {
             status_ = s;
             Screen::Close(alert_);

@@ -201,12 +201,12 @@ TEST(Files, SavesStayWhereTheLinuxGameAlwaysKeptThem) {
             unsetenv("XDG_DATA_HOME");
         else
             setenv("XDG_DATA_HOME", c.xdgValue.c_str(), 1);
-        EXPECT_EQ(files::SaveDirectory(), c.expected.string());
+        EXPECT_EQ(files::SaveDirectory("duskhouse"), c.expected.string());
         EXPECT_FALSE(fs::exists(c.expected)) << "nothing is stored until the settings store";
         // A folder that holds saves stays as it is.
         fs::create_directories(c.expected);
         std::ofstream(c.expected / "settings.json") << "{}";
-        EXPECT_EQ(files::SaveDirectory(), c.expected.string());
+        EXPECT_EQ(files::SaveDirectory("duskhouse"), c.expected.string());
         EXPECT_TRUE(fs::exists(c.expected / "settings.json"));
         fs::remove_all(c.expected);
     }

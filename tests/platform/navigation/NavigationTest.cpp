@@ -404,6 +404,7 @@ TEST(NavigationSurface, RemoveDataTakesAgentsOffAndDebugPolygonsFollowTheMesh) {
 
 TEST(NavigationDebugView, F3ShowsTheSurfaceOverTheSceneAndHidesItAgain) {
     EngineConfig config = OffscreenConfig(160, 90);
+    config.navigationDebugKey = Key::F3;  // the game's key
     World world(config);
     world.AddSystem(CreateInputSystem(world, config));
     world.AddSystem(CreateNavigationSystem(world, config));
