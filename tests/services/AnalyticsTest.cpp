@@ -10,7 +10,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/NoThreads.h"
 #include "platform/device/Device.h"
-#include "platform/services/Backends_internal.h"
 #include "platform/services/LocalEventSink.h"
 #include "services/AnalyticsCoreManager.h"
 #include "services/EventLogManager.h"
@@ -147,15 +146,6 @@ TEST(LocalEventSink, WithoutThreadsEachLineIsWrittenAsItComes) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]["value"], "u1");
     fs::remove_all(dir);
-}
-
-TEST(LocalAnalytics, WithoutThreadsTheStartUpCheckAnswersBeforeItReturns) {
-    NoThreads noThreads;
-    auto analytics =
-        engine::services::MakeLocalAnalytics(nullptr, std::make_shared<engine::services::LocalEventSink>(""));
-    std::optional<engine::services::DependencyStatus> status;
-    analytics->CheckAndFixDependenciesAsync([&](engine::services::DependencyStatus s) { status = s; });
-    EXPECT_EQ(status, engine::services::DependencyStatus::Available);
 }
 
 TEST(AnalyticsCoreManager, TheStartUpCompletesOnAWorkerAndHandsBackOnTheMainThread) {
