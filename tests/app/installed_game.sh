@@ -41,10 +41,11 @@ for game in "$work/prefix/games/duskhouse" "$work/deb/usr/games/duskhouse"; do
   [ -f "$share/icons/hicolor/256x256/apps/com.duskhouse.game.png" ] || fail "no 256 px icon"
   [ -f "$share/man/man6/duskhouse.6.gz" ] || fail "no manual page"
   # No folder of the build machine in the binary. A sanitizer build keeps its source files'
-  # paths for its reports: those alone are let through there.
+  # paths for its reports (the engine's headers through its include root in the build): those
+  # alone are let through there.
   machine="$(strings "$game" | grep -F -e "$source" -e "$build")"
   if [ "$sanitized" = 1 ]; then
-    machine="$(grep -vE "^($source/src|$build/generated)/[A-Za-z0-9_/.+-]+\.(cpp|h)\$" <<<"$machine")"
+    machine="$(grep -vE "^($source/src|$build/generated|$build/include/engine)/[A-Za-z0-9_/.+-]+\.(cpp|h)\$" <<<"$machine")"
   fi
   [ -z "$machine" ] || fail "$game names the build machine's folders: $(head -2 <<<"$machine")"
   home="$work/home$n"
