@@ -89,8 +89,7 @@ void CheckMemory(const char* what, size_t warm, size_t end) {
     // settling (it varies by a few hundred KB run to run); the full run holds the tight bound,
     // and a leak of any size per load still shows in the live counts either way.
     const size_t limit = Full() ? kGrowthLimit : 4 * kGrowthLimit;
-    EXPECT_LE(end, warm + limit)
-        << what << ": resident memory grew by " << (end - warm) / 1024 << " KB";
+    EXPECT_LE(end, warm + limit) << what << ": resident memory grew by " << (end - warm) / 1024 << " KB";
 #endif
 }
 
