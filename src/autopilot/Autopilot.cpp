@@ -27,6 +27,9 @@
 #include "world/Object_Trigger.h"
 #include "world/Object_Trigger_MapCreator.h"
 
+using duskhouse::autopilot::Flat;
+using duskhouse::autopilot::Length2;
+using duskhouse::autopilot::Unit;
 using engine::GameObject;
 using engine::Vector3;
 
@@ -36,19 +39,6 @@ namespace {
 
 // How far the player looks and listens around the child.
 constexpr float kHearing = 14.0f;
-// Closer than this a ghost's rule decides how the child moves.
-constexpr float kMomWatch = 7.0f;
-constexpr float kDadNear = 3.6f;
-constexpr float kBabyNear = 5.5f;
-constexpr float kKeepAway = 2.6f;
-// A song that has been silent this long is not a watching Baby: the child is out of
-// its reach (its watch lasts a few seconds, then it sings again).
-constexpr double kWatchMemory = 6.5;
-// Stop this long before the song ends, so no step falls into the watch.
-constexpr float kSongMargin = 0.45f;
-// A Grandfather at rest longer than this may set off before the child is across.
-constexpr double kSafeRest = 3.0;
-constexpr float kLaneHalfWidth = 1.25f;
 // The title: frames before the first press, between tries; frames on one menu screen
 // (the logo's show and the intro last well under this) before it counts as stuck.
 constexpr int kTitleFirstPress = 120;
@@ -56,56 +46,11 @@ constexpr int kTitleRetry = 900;
 constexpr int kMenuLimit = 60 * 120;
 // A place counts as visited once the child has come this close to it.
 constexpr float kVisited = 0.5f;
-// Mom: the berth to pass her at; how far off the walking direction she counts as ahead.
-// The child faces one of eight ways (45 degrees apart) and the beam is about 50 degrees
-// wide: walking up to 20 degrees off a facing keeps that facing and her in the beam.
-constexpr float kMomBerth = 2.4f;
-constexpr float kMomAhead = 1.4f;  // radians, about 80 degrees
-constexpr float kFacingStep = 0.785398f;
-constexpr float kBeamEdge = 0.349f;  // 20 degrees
 // A bed in the way: the berth kept from it on the way round, the room at its east end
 // to push from, and how long a push may leave it still before it counts as home.
 constexpr float kBedBerth = 0.3f;
 constexpr float kBedPushRoom = 0.55f;
 constexpr int kBedHomeFrames = 30;
-// Frames she must have stood before the child walks on, and how often a waiting child
-// touches the stick to keep facing her.
-constexpr int kMomStillFrames = 8;
-constexpr int kMomTurnEvery = 12;
-// She has come this far at the child under its beam: it does not hold her; hide instead.
-constexpr float kMomClosedIn = 2.0f;
-// Seen walking away this long while the child hides: she has given up.
-constexpr int kGiveUpFrames = 45;
-
-float Length2(Vector3 v) {
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
-Vector3 Flat(Vector3 v) {
-    return {v.x, v.y, 0};
-}
-Vector3 Unit(Vector3 v) {
-    const float m = Length2(v);
-    return m > 1e-6f ? Vector3{v.x / m, v.y / m, 0} : Vector3{};
-}
-
-float Wrap(float a) {
-    while (a > 3.14159265f) a -= 6.2831853f;
-    while (a < -3.14159265f) a += 6.2831853f;
-    return a;
-}
-
-// Bends the walking direction round something standing ahead (`to` points at it),
-// passing it at about `berth` on the side it is not.
-Vector3 AroundOf(Vector3 dir, Vector3 to, float berth) {
-    const float along = Vector3::Dot(to, dir);
-    const float lateral = dir.x * to.y - dir.y * to.x;  // > 0: it is to the left
-    if (along < -0.3f || along > 4.0f || std::fabs(lateral) > berth) return dir;
-    const Vector3 right{dir.y, -dir.x, 0};
-    const Vector3 side = lateral > 0 ? right : right * -1.0f;
-    const float push = (berth - std::fabs(lateral)) / berth * 2.0f;
-    return Unit(dir + side * push);
-}
-
 bool OnScreen(Vector3 p) {
     auto* cam = engine::Camera::main();
     if (!cam) return true;
@@ -350,23 +295,6 @@ void Autopilot::Look() {
     }
 }
 
-bool Autopilot::InLane(const Memory& m, Vector3 p) {
-    // His lane: the run between his rest spots, or the trail seen so far.
-    std::vector<Vector3> pts = m.restSpots.size() >= 2 ? m.restSpots : m.trail;
-    if (pts.size() < 2) return false;
-    for (size_t i = 0; i + 1 < pts.size(); ++i) {
-        for (size_t j = i + 1; j < pts.size(); ++j) {
-            const Vector3 a = pts[i], b = pts[j];
-            const Vector3 ab = b - a;
-            const float len2 = ab.x * ab.x + ab.y * ab.y;
-            float t = len2 > 1e-6f ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / len2 : 0;
-            t = std::clamp(t, 0.0f, 1.0f);
-            if (Length2(a + ab * t - p) < kLaneHalfWidth) return true;
-        }
-    }
-    return false;
-}
-
 std::optional<Vector3> Autopilot::PickGoal() {
     // First the flashlight lying on the floor, when it is in sight.
     for (auto* r : world_.FindAll<engine::SpriteRenderer>()) {
@@ -582,126 +510,34 @@ void Autopilot::Decide() {
     }
     if (!goal) return Stand();
 
-    Vector3 dir = PathDirection(child_, *goal);
-    if (auto push = PushBed()) dir = *push;
-    bool hold = false;            // stand still this frame
-    std::optional<Vector3> turn;  // a one-frame touch of the stick: faces there
-    std::optional<Vector3> hide;  // hiding from Mom: go here and stay
-
+    autopilot::Steer steer{PathDirection(child_, *goal)};
+    if (auto push = PushBed()) steer.dir = *push;
+    const autopilot::Situation at{child_, now};
     for (const Seen& s : seen_) {
         Memory& m = Remember(s);
-        const Vector3 away = child_ - s.pos;
-        const float d = Length2(away);
         switch (s.kind) {
-            case Kind::Mom: {
-                if (d > kMomWatch && !m.hiding) break;
-                if (m.gaveUp) {
-                    // Back on her round: keep out of her way.
-                    if (d < kKeepAway + 0.6f) dir = Unit(dir + Unit(away) * ((kKeepAway + 0.6f - d) * 1.5f));
-                    break;
-                }
-                if (m.hiding) {
-                    // Through a doorway and a little way in: she follows to the doorway
-                    // and gives up; she is seen turning back (or lost from sight).
-                    const bool there = Length2(m.hideSpot - child_) < 0.4f;
-                    m.awayFrames =
-                        d > m.lastDistance + 0.004f ? m.awayFrames + 1 : (there ? 0 : m.awayFrames);
-                    m.lastDistance = d;
-                    if (there && m.awayFrames > kGiveUpFrames) {
-                        m.hiding = false;
-                        m.gaveUp = true;
-                    }
-                    hide = m.hideSpot;
-                    break;
-                }
-                // She stands while the beam holds her. The beam points the way the child
-                // faces, one of eight ways: while she walks, turn to her and stand until
-                // she stops; then walk at the edge of the facing that holds her in the
-                // beam, giving her a wide berth; once she is beside or behind, outrun her.
-                dir = AroundOf(dir, s.pos - child_, kMomBerth);
-                const float bearing = std::atan2(s.pos.y - child_.y, s.pos.x - child_.x);
-                const float walk = std::atan2(dir.y, dir.x);
-                if (std::fabs(Wrap(bearing - walk)) > kMomAhead) {
-                    if (d < 1.5f) dir = Unit(dir + Unit(away));
-                    break;
-                }
-                const float facing = std::round(bearing / kFacingStep) * kFacingStep;
-                // How far she has come at the child since she was met: a beam that does
-                // not hold her (too weak, blinking) lets her come on; then hide from her.
-                m.closedIn += std::max(0.0f, Vector3::Dot(Flat(m.velocity), Unit(away))) / 60.0f;
-                if (m.stillFrames < kMomStillFrames) {
-                    if (m.closedIn > kMomClosedIn) {
-                        if (auto spot = HidingSpot(s.pos)) {
-                            m.hiding = true;
-                            m.hideSpot = *spot;
-                            m.lastDistance = d;
-                            hide = *spot;
-                            break;
-                        }
-                    }
-                    if (d < 0.9f) {
-                        dir = Unit(away);  // too close to wait for the beam
-                    } else if (++momTurn_ % kMomTurnEvery == 1) {
-                        turn = Vector3{std::cos(facing), std::sin(facing), 0};
-                    } else {
-                        hold = true;
-                    }
-                    break;
-                }
-                const float a = facing + std::clamp(Wrap(walk - facing), -kBeamEdge, kBeamEdge);
-                dir = {std::cos(a), std::sin(a), 0};
+            case Kind::Mom:
+                autopilot::MomRule(s, m, at, steer, momTurn_,
+                                   [this](Vector3 mom) { return HidingSpot(mom); });
                 break;
-            }
-            case Kind::Dad: {
-                // He walks only while the child walks: near him, step only away from where
-                // he is heading, otherwise stand.
-                if (d > kDadNear) break;
-                const Vector3 v = Flat(m.velocity);
-                const bool closing = Vector3::Dot(v, away) > 0.1f && d < 2.2f;
-                if (closing && Vector3::Dot(dir, Unit(away)) < 0.3f) {
-                    // Go the other way round him, away from his heading.
-                    Vector3 side{-v.y, v.x, 0};
-                    if (Vector3::Dot(side, away) < 0) side = side * -1.0f;
-                    dir = Unit(Unit(side) + Unit(away));
-                } else if (d < 1.8f) {
-                    dir = Unit(dir + Unit(away) * 1.2f);
-                }
+            case Kind::Dad:
+                autopilot::DadRule(s, m, at, steer);
                 break;
-            }
-            case Kind::Baby: {
-                // Red light, green light: move only while it sings, and not in the song's
-                // last moments; stand through its watch.
-                const float fromHome = Length2(child_ - m.home);
-                const bool headAway = Length2(s.pos - m.home) > 0.6f;
-                if (headAway && d < 3.0f && !s.songPlaying) {
-                    dir = Unit(away);  // the head is coming: run
-                    break;
-                }
-                if (fromHome > kBabyNear) break;
-                if (s.songPlaying) {
-                    if (s.songLeft < kSongMargin) hold = true;
-                } else if (now - m.songHeardAt < kWatchMemory) {
-                    hold = true;
-                }
+            case Kind::Baby:
+                autopilot::BabyRule(s, m, at, steer);
                 break;
-            }
-            case Kind::Grandfather: {
-                // Cross his lane only early in his rest; keep out of his way otherwise.
-                const bool safe = s.idleSound && now - m.restSince < kSafeRest;
-                const Vector3 next = child_ + dir * 0.45f;
-                if (!safe && !InLane(m, child_) && InLane(m, next)) hold = true;
-                if (!s.idleSound && d < 2.2f) dir = Unit(dir + Unit(away) * 2.0f);
+            case Kind::Grandfather:
+                autopilot::GrandfatherRule(s, m, at, steer);
                 break;
-            }
-            case Kind::Grandmother: {
-                if (d < kKeepAway) {
-                    const float w = (kKeepAway - d) / kKeepAway * 3.0f;
-                    dir = Unit(dir + Unit(away) * w);
-                }
+            case Kind::Grandmother:
+                autopilot::GrandmotherRule(s, at, steer);
                 break;
-            }
         }
     }
+    Vector3 dir = steer.dir;
+    bool hold = steer.hold;
+    std::optional<Vector3> turn = steer.turn;
+    const std::optional<Vector3> hide = steer.hide;
 
     if (options_.trace && frames_ % 30 == 0) {
         std::fprintf(stderr, "autopilot %d: %s child %.1f %.1f goal %.1f %.1f%s", frames_,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "autopilot/GhostRules.h"
 #include "platform/core/Math.h"
 
 namespace engine {
@@ -47,40 +48,9 @@ public:
     std::string Summary() const;
 
 private:
-    enum class Kind { Mom, Dad, Baby, Grandfather, Grandmother };
-    struct Seen {
-        Kind kind;
-        engine::Vector3 pos;
-        const engine::GameObject* object;
-        bool songPlaying = false;  // the Baby's song
-        float songLeft = 0;        // seconds of the song still to come
-        bool runSound = false;     // the Grandfather's running
-        bool idleSound = false;    // the Grandfather's heavy breath at rest
-    };
-    // What it has learnt about one ghost from watching it.
-    struct Memory {
-        const engine::GameObject* object = nullptr;
-        engine::Vector3 last;
-        engine::Vector3 velocity;
-        int stillFrames = 0;
-        bool seenBefore = false;
-        // The Baby: where its head rests, and when its song was last heard.
-        engine::Vector3 home;
-        double songHeardAt = -1e9;
-        // The Grandfather: the two ends of his run and when his rest began.
-        std::vector<engine::Vector3> restSpots;
-        std::vector<engine::Vector3> trail;
-        double restSince = -1e9;
-        bool resting = false;
-        // Mom: how far she has come at the child; hiding from her behind a doorway;
-        // seen giving up the hunt.
-        float closedIn = 0;
-        bool hiding = false;
-        bool gaveUp = false;
-        engine::Vector3 hideSpot;
-        float lastDistance = 0;
-        int awayFrames = 0;
-    };
+    using Kind = autopilot::Kind;
+    using Seen = autopilot::Seen;
+    using Memory = autopilot::Memory;
 
     void Look();
     void Decide();
@@ -96,7 +66,6 @@ private:
     Memory& Remember(const Seen& s);
     std::string CurrentPiece() const;
     void Stick(const std::string& piece, const std::string& why);
-    static bool InLane(const Memory& m, engine::Vector3 p);
 
     engine::World& world_;
     Options options_;

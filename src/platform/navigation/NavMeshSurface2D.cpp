@@ -169,6 +169,21 @@ void Complete(std::vector<std::shared_ptr<OperationState>>& waiting, uint64_t up
         if (op->onDone) op->onDone();
 }
 
+// Takes a finished build in: its mesh goes live (the one it replaces goes back to the
+// builder, to be freed off the frame) unless its tiles are the live mesh's; its figures
+// are kept either way.
+void TakeIn(navdetail::SurfaceImpl& impl, navdetail::BuildResult& result) {
+    if (!result.unchanged) {
+        impl.builder.Discard(std::move(impl.live));
+        impl.live = std::move(result.mesh);
+        impl.liveRevision = impl.live ? result.revision : 0;
+        if (impl.live) impl.live->version = navdetail::gNextVersion++;
+    }
+    impl.stats.tilesTotal = result.stats.tilesTotal;
+    impl.stats.tilesBuilt = result.stats.tilesBuilt;
+    impl.stats.workerMs = result.stats.workerMs;
+}
+
 }  // namespace
 
 void NavMeshSurface2D::BuildNavMesh() {
@@ -180,13 +195,7 @@ void NavMeshSurface2D::BuildNavMesh() {
     const uint64_t gen = ++impl_->requested;
     impl_->clearOnNextJob = false;
     auto result = impl_->builder.BuildNow(gen, snap, true);
-    impl_->builder.Discard(std::move(impl_->live));
-    impl_->live = std::move(result->mesh);
-    impl_->liveRevision = impl_->live ? result->revision : 0;
-    if (impl_->live) impl_->live->version = navdetail::gNextVersion++;
-    impl_->stats.tilesTotal = result->stats.tilesTotal;
-    impl_->stats.tilesBuilt = result->stats.tilesBuilt;
-    impl_->stats.workerMs = result->stats.workerMs;
+    TakeIn(*impl_, *result);
     impl_->stats.snapshotMs = navdetail::MsSince(t0) - result->stats.workerMs;
     impl_->stats.swapMs = 0;
     Complete(impl_->waiting, gen);
@@ -226,15 +235,7 @@ void NavMeshSurface2D::Poll() {
     auto result = ready ? impl_->builder.TakeResult() : impl_->builder.WaitResult();
     if (!result || result->generation != impl_->requested) return;  // only the latest mesh is swapped in
     auto t0 = std::chrono::steady_clock::now();
-    if (!result->unchanged) {
-        impl_->builder.Discard(std::move(impl_->live));
-        impl_->live = std::move(result->mesh);
-        impl_->liveRevision = impl_->live ? result->revision : 0;
-        if (impl_->live) impl_->live->version = navdetail::gNextVersion++;
-    }
-    impl_->stats.tilesTotal = result->stats.tilesTotal;
-    impl_->stats.tilesBuilt = result->stats.tilesBuilt;
-    impl_->stats.workerMs = result->stats.workerMs;
+    TakeIn(*impl_, *result);
     impl_->stats.swapMs = navdetail::MsSince(t0);
     Complete(impl_->waiting, result->generation);
 }

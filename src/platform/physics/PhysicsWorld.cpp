@@ -182,6 +182,17 @@ private:
     bool triggers_;
 };
 
+// Removes v[i] by moving the last element into its place (order does not matter here);
+// `moved` is told the new index of the element that moved.
+template <class T, class Moved>
+void SwapRemove(std::vector<T>& v, size_t i, Moved moved) {
+    if (i != v.size() - 1) {
+        v[i] = std::move(v.back());
+        moved(v[i], i);
+    }
+    v.pop_back();
+}
+
 }  // namespace
 
 bool Affine2::Near(const Affine2& o) const {
@@ -457,12 +468,7 @@ void PhysicsWorld::RemoveBody(Rigidbody2D* rb, bool deliver) {
     for (ColliderProxy* cp : attached) Refresh(*cp);
     if (!deliver) pending_.resize(queued);
     DestroyBox2DBody(*bp);
-    const size_t i = bp->index;
-    if (i != bodies_.size() - 1) {
-        std::swap(bodies_[i], bodies_.back());
-        bodies_[i]->index = i;
-    }
-    bodies_.pop_back();
+    SwapRemove(bodies_, bp->index, [](auto& moved, size_t at) { moved->index = at; });
     if (deliver) FlushPending();
 }
 
@@ -489,12 +495,7 @@ void PhysicsWorld::RemoveCollider(Collider2D* c, bool deliver) {
     ClearFixtures(*cp);
     if (cp->attached) std::erase(cp->attached->colliders, cp);
     c->proxy_ = nullptr;
-    const size_t i = cp->index;
-    if (i != colliders_.size() - 1) {
-        std::swap(colliders_[i], colliders_.back());
-        colliders_[i]->index = i;
-    }
-    colliders_.pop_back();
+    SwapRemove(colliders_, cp->index, [](auto& moved, size_t at) { moved->index = at; });
     if (deliver) FlushPending();
 }
 
@@ -876,11 +877,9 @@ void PhysicsWorld::CollectKinematicOverlaps(Note& note) {
 void PhysicsWorld::RemovePairAt(size_t i) {
     const uint64_t key = PairKey(pairs_[i].a->serial, pairs_[i].b->serial);
     pairIndex_.erase(key);
-    if (i != pairs_.size() - 1) {
-        pairs_[i] = pairs_.back();
-        pairIndex_[PairKey(pairs_[i].a->serial, pairs_[i].b->serial)] = i;
-    }
-    pairs_.pop_back();
+    SwapRemove(pairs_, i, [&](const ContactPair& moved, size_t at) {
+        pairIndex_[PairKey(moved.a->serial, moved.b->serial)] = at;
+    });
 }
 
 void PhysicsWorld::EndContactsOf(ColliderProxy& cp) {
