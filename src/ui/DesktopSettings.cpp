@@ -72,7 +72,4 @@ DH_REGISTER_COMPONENT(InputHints, engine::Component) {
     t.Field<&InputHints::keyboard>("keyboard");
     t.Field<&InputHints::gamepad>("gamepad");
 }
-DH_REGISTER_COMPONENT(StartCalls, engine::Component) {
-    t.Field<&StartCalls::onStart>("onStart");
-}
 DH_REGISTER_COMPONENT(BrightnessOverlay, engine::Component) {}

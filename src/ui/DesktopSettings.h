@@ -43,12 +43,3 @@ public:
     engine::Ref<engine::GameObject> gamepad;
     void Update() override;
 };
-
-// Calls its list once, on its first frame (scene data: the title's music).
-class StartCalls : public engine::Component {
-public:
-    engine::CallbackList<> onStart;
-
-protected:
-    void Start() override { onStart.Invoke(); }
-};

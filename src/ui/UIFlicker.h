@@ -3,7 +3,6 @@
 // values at random, on unscaled time (it keeps burning while the game is paused).
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
@@ -25,17 +24,4 @@ private:
     }
     uint32_t seed_ = 12345u;
     float target_ = 1, current_ = 1, wait_ = 0;
-};
-
-// On a panel that covers the whole screen: while it shows fully opaque, the canvases
-// drawn below it are switched off, so the frame does not fill the screen twice for
-// nothing. They come back as soon as it fades or hides.
-class CoverBelow : public engine::Component {
-public:
-    void LateUpdate() override;
-    void OnDisable() override;
-
-private:
-    void Restore();
-    std::vector<engine::Ref<engine::Component>> hidden_;
 };

@@ -1,0 +1,7 @@
+#include "ui/StartCalls.h"
+
+#include "platform/core/Reflection.h"
+
+DH_REGISTER_COMPONENT(StartCalls, engine::Component) {
+    t.Field<&StartCalls::onStart>("onStart");
+}
