@@ -177,7 +177,7 @@ TEST(Files, AFontShippedInTheAssetRootsWinsAndTheSystemCopyStandsIn) {
 TEST(Files, SavesGoInTheUsersApplicationDataFolder) {
     const char* appdata = std::getenv("APPDATA");
     ASSERT_NE(appdata, nullptr);
-    EXPECT_EQ(files::SaveDirectory(), os::Utf8(os::PathFromUtf8(appdata) / "duskhouse"));
+    EXPECT_EQ(files::SaveDirectory("duskhouse"), os::Utf8(os::PathFromUtf8(appdata) / "duskhouse"));
 }
 #else
 TEST(Files, SavesStayWhereTheLinuxGameAlwaysKeptThem) {
