@@ -64,8 +64,9 @@ const char* BuildVersion() {
 }
 
 bool IsReplayRunFlag(const std::string& flag) {
-    static const std::set<std::string> run = {"--replay", "--headless", "--digest",           "--data-dir",
-                                              "--audio",  "--assets",   "--generated-assets", "--screenshot"};
+    static const std::set<std::string> run = {"--replay",  "--headless",        "--digest",     "--data-dir",
+                                              "--audio",   "--assets",          "--screenshot", "--log-level",
+                                              "--verbose", "--generated-assets"};
     return run.count(flag) > 0;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 #include "platform/device/Entry.h"
+#include "platform/files/Files.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/services/Services.h"
 
@@ -106,6 +108,9 @@ const std::vector<engine::FlagInfo>& AppFlags() {
          "",
          "print the live object, sequence, tween, audio-source and texture counts at the end",
          {}},
+        {"--log-level", "LEVEL", "the least level of log line shown on the terminal (default warning)",
+         OneOf({"debug", "info", "warning", "error"})},
+        {"--verbose", "", "show every log line on the terminal (--log-level debug)", {}},
     };
     return flags;
 }
@@ -133,6 +138,14 @@ void PrintHelp() {
         if (!f.check.accepted.empty()) help += " [" + f.check.accepted + "]";
         std::printf("  %-28s %s\n", left.c_str(), help.c_str());
     }
+}
+
+// The error line for a --scene value that names no scene file, with where names are looked for.
+std::optional<std::string> UnknownScene(const std::string& scene, const engine::EngineConfig& config) {
+    const auto roots = engine::files::RootsFor(config.assetDir, config.generatedAssetDir);
+    if (!engine::SceneManager::ResolvePath(scene, roots).empty()) return std::nullopt;
+    return "--scene: '" + scene + "' is not accepted (no such scene: a name is looked for as scenes/NAME.json in " +
+           engine::files::DescribeRoots(roots) + "; a path must name a scene file)";
 }
 
 // A run whose requested output was not produced fails, with one line.
@@ -241,6 +254,10 @@ int main(int argc, char* argv[]) {
                 session.autopilotTrace = true;
             } else if (arg == "--stats") {
                 session.stats = true;
+            } else if (arg == "--log-level") {
+                engine::Log::SetConsoleLevel(engine::Log::ParseLevel(value).value());
+            } else if (arg == "--verbose") {
+                engine::Log::SetConsoleLevel(engine::LogLevel::Debug);
             } else {
                 config.extra[arg.substr(2)] = flag->valueName.empty() ? "1" : value;
             }
@@ -254,13 +271,18 @@ int main(int argc, char* argv[]) {
     session.frames = frames;
     session.framesGiven = framesGiven;
     session.dataDirGiven = !dataDir.empty();
+    // The game starts at the logo screen, which leads to the title.
+    if (scene.empty()) scene = "Logo";
+    // A scene that is nowhere is a bad value of --scene, found before anything starts.
+    if (auto error = UnknownScene(scene, config)) {
+        std::fprintf(stderr, "duskhouse: %s\n", error->c_str());
+        return 2;
+    }
     // A bad script or recording target stops the run before anything is loaded or stored.
     if (auto code = session.Prepare(config)) return *code;
 
     auto worldOwner = std::make_unique<engine::World>(config);
     engine::World& world = *worldOwner;
-    // The game starts at the logo screen, which leads to the title.
-    if (scene.empty()) scene = "Logo";
     world.CreateRegisteredSystems();
     try {
         world.scenes().LoadSceneNow(scene);

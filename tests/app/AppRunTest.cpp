@@ -167,6 +167,10 @@ TEST_F(AppRun, FlagValuesAndRequestedOutputsExitWithTheirCodeAndLine) {
         {2, "--screenshot: '" + work + "' " + accepted, run + "--screenshot " + work},
         {2, "--screenshot: '" + P("work/no/such/dir/x.png") + "' " + accepted,
          run + "--screenshot " + P("work/no/such/dir/x.png")},
+        {2, "--log-level: 'loud' " + accepted + " debug, info, warning or error", run + "--log-level loud"},
+        {2, "--scene: 'Nope' is not accepted (no such scene: a name is looked for as scenes/NAME.json in ",
+         "--headless --scene Nope"},
+        {2, "--scene: '" + P("work/none.json") + "' is not accepted", "--headless --scene " + P("work/none.json")},
         {2, "unknown flag '--bogus'", "--bogus"},
         {2, "--frames needs a value", "--frames"},
         // Values that are fine.
@@ -186,6 +190,24 @@ TEST_F(AppRun, FlagValuesAndRequestedOutputsExitWithTheirCodeAndLine) {
         EXPECT_NE(r.out.find(c.line), std::string::npos) << c.args << "\n" << r.out;
     }
     EXPECT_GT(fs::file_size(P("work/ok.png")), 0u);
+
+    // The terminal shows warnings and errors only, unless asked for more (a phone's start
+    // logs info lines: the services coming up).
+    const struct {
+        std::string args;
+        bool info;
+    } levels[] = {{"", false}, {"--verbose", true}, {"--log-level info", true}, {"--log-level error", false}};
+    for (const auto& l : levels) {
+        const Result r = RunGame("--headless --mobile --frames 30 --data-dir " + P("data") + " " + l.args);
+        EXPECT_EQ(r.code, 0) << l.args << "\n" << r.out;
+        EXPECT_EQ(r.out.find("[info]") != std::string::npos, l.info) << l.args << "\n" << r.out;
+    }
+    // A damaged settings file is still reported by default.
+    fs::create_directories(P("damaged"));
+    Write(P("damaged/settings.json"), "{ damaged");
+    const Result damaged = RunGame(run + "--frames 1 --data-dir " + P("damaged"));
+    EXPECT_NE(damaged.out.find("[error]"), std::string::npos) << damaged.out;
+    EXPECT_NE(damaged.out.find("settings.json is damaged"), std::string::npos) << damaged.out;
 
     // --help states the ranges.
     const Result help = RunGame("--help");

@@ -40,6 +40,7 @@ struct LogState {
     std::set<std::string, std::less<>> onceKeys;
     std::shared_ptr<spdlog::logger> logger;
     bool console = true;
+    LogLevel consoleLevel = LogLevel::Warning;
     bool sdl = kSdlLogByDefault;
 };
 LogState& State() {
@@ -69,7 +70,7 @@ void Write(LogLevel level, std::string_view message) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     for (LogCapture* c : s.captures) c->lines_.push_back({level, std::string(message)});
-    if (!s.console) return;
+    if (!s.console || level < s.consoleLevel) return;
     spdlog::level::level_enum l = spdlog::level::info;
     switch (level) {
         case LogLevel::Debug:
@@ -116,6 +117,23 @@ void SetConsole(bool enabled) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.console = enabled;
+}
+void SetConsoleLevel(LogLevel least) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.consoleLevel = least;
+}
+LogLevel ConsoleLevel() {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.consoleLevel;
+}
+std::optional<LogLevel> ParseLevel(std::string_view name) {
+    if (name == "debug") return LogLevel::Debug;
+    if (name == "info") return LogLevel::Info;
+    if (name == "warning") return LogLevel::Warning;
+    if (name == "error") return LogLevel::Error;
+    return std::nullopt;
 }
 void UseSdlLog(bool enabled) {
     auto& s = State();

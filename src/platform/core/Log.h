@@ -2,6 +2,7 @@
 // The game's log (spdlog underneath). Diagnostic lines are part of the game's
 // behaviour, so tests read them through LogCapture.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,12 @@ void Once(std::string_view key, LogLevel level, std::string_view message);
 void ResetOnce();
 // Console output on or off (tests and benchmarks keep the console quiet).
 void SetConsole(bool enabled);
+// The least level the console shows (warnings by default: a player at a terminal sees
+// only what went wrong). Captures record every level whatever this is.
+void SetConsoleLevel(LogLevel least);
+LogLevel ConsoleLevel();
+// "debug", "info", "warning" or "error"; nothing for anything else.
+std::optional<LogLevel> ParseLevel(std::string_view name);
 // Console lines through SDL's log instead of the standard error (the default on
 // Android, iOS and in a browser, where SDL's log is what a developer reads).
 void UseSdlLog(bool enabled);

@@ -17,12 +17,16 @@ SceneManager::~SceneManager() {
 }
 
 std::string SceneManager::ResolvePath(const std::string& nameOrPath) const {
+    return ResolvePath(nameOrPath, files::Roots());
+}
+
+std::string SceneManager::ResolvePath(const std::string& nameOrPath, const std::vector<std::string>& roots) {
     // Windows paths may be written with backslashes.
     bool looksLikePath = nameOrPath.find_first_of("/\\") != std::string::npos ||
                          (nameOrPath.size() > 5 && nameOrPath.substr(nameOrPath.size() - 5) == ".json");
     // A path is a file from the current folder or one in the asset roots (scenes/Room.json).
-    if (looksLikePath) return files::FindGiven(nameOrPath, files::Roots()).value_or("");
-    return files::Find("scenes/" + nameOrPath + ".json").value_or("");
+    if (looksLikePath) return files::FindGiven(nameOrPath, roots).value_or("");
+    return files::Find("scenes/" + nameOrPath + ".json", roots).value_or("");
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace engine {
 
@@ -50,6 +51,8 @@ public:
 
     // Resolves a scene name or path to a file path ("" if none exists).
     std::string ResolvePath(const std::string& nameOrPath) const;
+    // The same in the given asset roots, before any world exists.
+    static std::string ResolvePath(const std::string& nameOrPath, const std::vector<std::string>& roots);
     // Switches at the end of the current frame (at once if called outside a frame).
     void LoadScene(const std::string& nameOrPath);
     std::shared_ptr<AsyncLoad> LoadSceneAsync(const std::string& nameOrPath);
