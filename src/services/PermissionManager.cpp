@@ -247,7 +247,7 @@ bool PermissionManager::CheckGDPR() const {
 
 std::string PermissionManager::FormatTime(const std::string& pattern, const std::tm& t) {
     auto two = [](int v) {
-        char b[8];
+        char b[12];  // any int: sign and ten digits
         std::snprintf(b, sizeof(b), "%02d", v);
         return std::string(b);
     };

@@ -189,7 +189,9 @@ TEST_F(ServicesPlay, StartGameIsSentOnceWhenTheGameStarts) {
     for (auto& line : LocalEvents()) {
         const std::string event = line.value("event", "");
         if (event == "start_game" || event == "create_map") funnel.push_back(event);
-        if (event == "start_game") EXPECT_EQ(line["params"]["createdMap"], "Map_0_0");
+        if (event == "start_game") {
+            EXPECT_EQ(line["params"]["createdMap"], "Map_0_0");
+        }
     }
     ASSERT_FALSE(funnel.empty());
     EXPECT_EQ(std::count(funnel.begin(), funnel.end(), "start_game"), 1);

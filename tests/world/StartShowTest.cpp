@@ -112,7 +112,9 @@ TEST(StartShow, APlayerWhoHasPlayedSkipsWithATapEnterEscapeOrThePadsA) {
         Intro intro(c.gameCount);
         RunInputScript(intro.world, c.script);
         EXPECT_EQ(intro.InGame(), c.skips);
-        if (!c.skips) EXPECT_TRUE(intro.world.FindObject("PicturePanel")->activeSelf()) << "the show goes on";
+        if (!c.skips) {
+            EXPECT_TRUE(intro.world.FindObject("PicturePanel")->activeSelf()) << "the show goes on";
+        }
     }
 }
 

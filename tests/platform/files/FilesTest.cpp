@@ -68,7 +68,9 @@ TEST(Files, ALogicalPathResolvesInTheFirstRootThatHoldsIt) {
         std::string text, error;
         const bool ok = files::Read(c.path, roots, text, &error);
         ASSERT_EQ(ok, c.expected != nullptr) << error;
-        if (c.expected) EXPECT_EQ(text, c.expected);
+        if (c.expected) {
+            EXPECT_EQ(text, c.expected);
+        }
     }
 }
 
