@@ -156,9 +156,9 @@ std::optional<int> Session::Prepare(engine::EngineConfig& config) {
         }
     } else {
         // A player at the window takes background results as soon as they are ready;
-        // headless runs keep the world's default, the same result on any machine.
-        config.backgroundWork =
-            config.headless ? engine::BackgroundMode::Stepped : engine::BackgroundMode::Real;
+        // headless and scripted runs take them by frames, the same result on any machine.
+        const bool exact = config.headless || !inputScriptPath.empty();
+        config.backgroundWork = exact ? engine::BackgroundMode::Stepped : engine::BackgroundMode::Real;
     }
     if (!inputScriptPath.empty()) {
         try {
@@ -246,7 +246,10 @@ bool Session::Step(engine::World& world) {
         if (l.run >= frames) return false;
     }
     const auto now = Clock::now();
-    if (!headless_ && !l.replayer && !fixedStep) dt = std::chrono::duration<double>(now - l.last).count();
+    // A script counts frames, so a window steps it by the fixed frame time as headless
+    // runs do (and shows it at that pace below): it plays the same in both.
+    if (!headless_ && !l.replayer && !l.player && !fixedStep)
+        dt = std::chrono::duration<double>(now - l.last).count();
     l.last = now;
     if (l.player) l.player->BeforeFrame();
     if (l.pilot) l.pilot->BeforeFrame();
@@ -255,8 +258,9 @@ bool Session::Step(engine::World& world) {
     if (l.ghostRates) l.ghostRates->AfterFrame(world);
     if (l.recorder) l.recorder->AfterFrame();
     if (headless_ || !paceFrames) return true;
-    if (l.replayer) {
-        // A windowed replay keeps the recorded pace, stutters included.
+    if (l.replayer || l.player) {
+        // A windowed replay keeps the recorded pace, stutters included; a script the
+        // pace of its fixed frame time.
         l.replayClock += dt;
         std::this_thread::sleep_until(l.start + std::chrono::duration_cast<Clock::duration>(
                                                     std::chrono::duration<double>(l.replayClock)));

@@ -219,8 +219,8 @@ TEST_F(AppRun, FlagValuesAndRequestedOutputsExitWithTheirCodeAndLine) {
     EXPECT_TRUE(stated) << help.out;
 }
 
-// A real window, with real frame times and a script as the player; the recording
-// replays headless to the same end.
+// A real window with a script as the player; the recording replays headless to the
+// same end.
 #ifdef _WIN32
 // The window opens on the desktop this runs in.
 class XServer {
@@ -285,6 +285,21 @@ TEST_F(AppRun, AWindowedRecordingReplaysHeadlessToTheSameDigest) {
     EXPECT_EQ(rep.code, 0) << rep.out;
     EXPECT_EQ(DigestLine(rep.out), DigestLine(rec.out));
     EXPECT_NE(DigestLine(rep.out), "");
+}
+
+// A script counts frames: in a window it steps the fixed frame time as headless runs
+// do, so ten seconds of the house walk end in the same place both ways.
+TEST_F(AppRun, AScriptPlaysInAWindowAsItDoesHeadless) {
+    XServer x;
+    if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb comes with scripts/deps.sh)";
+    const std::string walk = "--scene InGame --frames 600 --digest --input-script " DH_SOURCE_DIR
+                             "/assets/scripts/HouseWalk.txt --data-dir ";
+    const Result headless = RunGame("--headless " + walk + P("headless"));
+    const Result windowed = RunGame(walk + P("windowed"), x.env());
+    ASSERT_EQ(headless.code, 0) << headless.out;
+    ASSERT_EQ(windowed.code, 0) << windowed.out;
+    EXPECT_NE(DigestLine(headless.out), "");
+    EXPECT_EQ(DigestLine(windowed.out), DigestLine(headless.out));
 }
 
 }  // namespace
