@@ -144,7 +144,8 @@ void PrintHelp() {
 std::optional<std::string> UnknownScene(const std::string& scene, const engine::EngineConfig& config) {
     const auto roots = engine::files::RootsFor(config.assetDir, config.generatedAssetDir);
     if (!engine::SceneManager::ResolvePath(scene, roots).empty()) return std::nullopt;
-    return "--scene: '" + scene + "' is not accepted (no such scene: a name is looked for as scenes/NAME.json in " +
+    return "--scene: '" + scene +
+           "' is not accepted (no such scene: a name is looked for as scenes/NAME.json in " +
            engine::files::DescribeRoots(roots) + "; a path must name a scene file)";
 }
 

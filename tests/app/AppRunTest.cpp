@@ -170,7 +170,8 @@ TEST_F(AppRun, FlagValuesAndRequestedOutputsExitWithTheirCodeAndLine) {
         {2, "--log-level: 'loud' " + accepted + " debug, info, warning or error", run + "--log-level loud"},
         {2, "--scene: 'Nope' is not accepted (no such scene: a name is looked for as scenes/NAME.json in ",
          "--headless --scene Nope"},
-        {2, "--scene: '" + P("work/none.json") + "' is not accepted", "--headless --scene " + P("work/none.json")},
+        {2, "--scene: '" + P("work/none.json") + "' is not accepted",
+         "--headless --scene " + P("work/none.json")},
         {2, "unknown flag '--bogus'", "--bogus"},
         {2, "--frames needs a value", "--frames"},
         // Values that are fine.

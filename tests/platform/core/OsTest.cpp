@@ -43,7 +43,7 @@ TEST_F(OsTest, TemporaryFoldersAreNewEmptyAndNamedAfterTheirPrefix) {
 TEST_F(OsTest, ReplacingAFileKeepsItsBytesExactlyAndLeavesNoTemporary) {
     const std::string target = os::Utf8(dir / "settings.json");
     const std::string tmp = target + ".tmp";
-    for (const std::string bytes : {std::string("first\n"), std::string("second\r\nline\n\0end", 17)}) {
+    for (const std::string& bytes : {std::string("first\n"), std::string("second\r\nline\n\0end", 17)}) {
         ASSERT_EQ(os::ReplaceFileContents(tmp, target, bytes), os::WriteResult::Ok);
         EXPECT_EQ(Read(dir / "settings.json"), bytes);
         EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
