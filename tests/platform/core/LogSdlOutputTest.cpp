@@ -28,6 +28,8 @@ TEST(LogSdlOutput, EveryLevelReachesSdlsLogWithItsPriority) {
     std::vector<Heard> heard;
     SDL_LogSetOutputFunction(&Record, &heard);
     Log::SetConsole(true);
+    const LogLevel level = Log::ConsoleLevel();
+    Log::SetConsoleLevel(LogLevel::Debug);  // every level shown, as --verbose does
     Log::UseSdlLog(true);
 
     Log::Debug("quiet detail");
@@ -36,6 +38,7 @@ TEST(LogSdlOutput, EveryLevelReachesSdlsLogWithItsPriority) {
     Log::Error("a scene is broken: 100% sure");
 
     Log::UseSdlLog(false);
+    Log::SetConsoleLevel(level);
     Log::SetConsole(false);
     SDL_LogSetOutputFunction(oldFn, oldData);
     const std::vector<std::pair<SDL_LogPriority, std::string>> expected = {
