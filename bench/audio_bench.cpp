@@ -15,6 +15,8 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/core/World.h"
 
+using namespace duskhouse;
+
 namespace {
 std::atomic<long> gNews{0};
 }

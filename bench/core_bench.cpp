@@ -8,6 +8,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/World.h"
 
+using namespace duskhouse;
+
 using namespace KestrelLibrary::EventSystem;
 
 namespace {

@@ -14,6 +14,8 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 namespace {

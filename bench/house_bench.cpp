@@ -29,6 +29,8 @@
 #include "platform/input/InputScript.h"
 #include "platform/render/RenderSystem.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 namespace {

@@ -20,6 +20,8 @@
 #include "platform/navigation/NavMeshSurface2D.h"
 #include "platform/physics/PhysicsSystem.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 namespace {

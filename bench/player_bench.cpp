@@ -21,6 +21,8 @@
 #include "player/FootprintPool.h"
 #include "player/Player.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 static void BM_PlayerFrame(benchmark::State& state) {

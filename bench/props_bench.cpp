@@ -11,6 +11,8 @@
 #include "platform/core/World.h"
 #include "world/EventPropFlags.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 namespace {

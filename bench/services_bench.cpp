@@ -14,6 +14,8 @@
 #include "services/PermissionManager.h"
 #include "services/PermissionTypes.h"
 
+using namespace duskhouse;
+
 namespace {
 
 // One analytics event with its basic parameters, on the main thread: built, formatted

@@ -19,6 +19,8 @@
 #include "ui/LocalizationManager.h"
 #include "ui/PopUp.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "world/MusicBoxController.h"
 #include "world/MusicBoxSound.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 namespace {

@@ -9,6 +9,8 @@
 #include "platform/core/World.h"
 #include "ui/LocalizationManager.h"
 
+using namespace duskhouse;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::LogCapture quiet;
     engine::World world;

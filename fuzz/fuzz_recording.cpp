@@ -6,6 +6,8 @@
 #include "app/GameFacts.h"
 #include "platform/input/InputRecording.h"
 
+using namespace duskhouse;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         auto rec = engine::Recording::Parse(FuzzText(data, size), "fuzz.rec", DH_VERSION,

@@ -45,6 +45,8 @@
 #include "player/Player.h"
 #include "world/MusicBoxSound.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 namespace {

@@ -4,6 +4,8 @@
 #include "audio/SoundTypes.h"
 #include "platform/core/Component.h"
 
+namespace duskhouse {
+
 class AniFunc_PlaySound : public engine::Component {
 public:
     SFX sfx = SFX::FootGround;
@@ -11,3 +13,5 @@ public:
     // Does nothing: the footsteps come from the player's own sequence.
     void PlayFootSound() {}
 };
+
+}  // namespace duskhouse

@@ -2,6 +2,8 @@
 
 #include "platform/core/Reflection.h"
 
+namespace duskhouse {
+
 DH_REGISTER_COMPONENT(SoundAnimationEvent, engine::Component) {
     t.Field<&SoundAnimationEvent::targetAudioSource>("targetAudioSource");
     t.Op<&SoundAnimationEvent::PlaySoundEvnet>("PlaySoundEvnet");
@@ -13,3 +15,5 @@ void SoundAnimationEvent::PlaySoundEvnet() {
     s->Stop();
     s->Play();
 }
+
+}  // namespace duskhouse

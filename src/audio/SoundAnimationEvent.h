@@ -4,6 +4,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Component.h"
 
+namespace duskhouse {
+
 class SoundAnimationEvent : public engine::Component {
 public:
     engine::Ref<engine::AudioSource> targetAudioSource;
@@ -11,3 +13,5 @@ public:
     // Stops the source and plays it again from the start.
     void PlaySoundEvnet();
 };
+
+}  // namespace duskhouse

@@ -10,6 +10,8 @@
 #include "platform/core/Settings.h"
 #include "platform/core/Time.h"
 
+namespace duskhouse {
+
 DH_REGISTER_COMPONENT(SoundManager, Singletone<SoundManager>) {
     t.Field<&SoundManager::audioSourceCount>("audioSourceCount");
     t.Field<&SoundManager::ChangingSpeed>("ChangingSpeed");
@@ -212,3 +214,5 @@ bool SoundManager::IsOnSFX() const {
 float SoundManager::StoredBGMVolume() const {
     return StoredVolume(SettingsKeys::volumeBGM);
 }
+
+}  // namespace duskhouse

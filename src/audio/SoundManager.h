@@ -14,6 +14,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Assets.h"
 
+namespace duskhouse {
+
 using AudioClipAsset = engine::Asset<engine::AudioClip>;
 
 struct SFXResource {
@@ -92,3 +94,5 @@ public:
 private:
     float StoredBGMVolume() const;
 };
+
+}  // namespace duskhouse

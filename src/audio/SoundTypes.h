@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace duskhouse {
+
 enum class SFX : int32_t {
     FootGround = 0,
     FootCarpet = 1,
@@ -154,3 +156,5 @@ inline std::string_view BGMName(BGM b) {
     auto i = static_cast<int32_t>(b);
     return i >= 0 && i < kBGMCount ? kBGMNames[static_cast<size_t>(i)] : std::string_view{};
 }
+
+}  // namespace duskhouse

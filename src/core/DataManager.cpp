@@ -9,6 +9,8 @@
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
 using KestrelLibrary::EventSystem::EventParam;
@@ -115,3 +117,5 @@ DH_REGISTER_COMPONENT(DataManager, Singletone<DataManager>) {
     t.Op<&DataManager::SetIsActiveShadow>("SetIsActiveShadow");
     t.Op<&DataManager::DeleteAllSavedData>("DeleteAllSavedData");
 }
+
+}  // namespace duskhouse

@@ -9,6 +9,8 @@
 #include "core/Singletone.h"
 #include "services/ServiceTypes.h"
 
+namespace duskhouse {
+
 class DataManager : public Singletone<DataManager> {
 public:
     // Phones below this much memory start with shadows off on their first run.
@@ -52,3 +54,5 @@ protected:
 private:
     bool listening_ = false;
 };
+
+}  // namespace duskhouse

@@ -6,6 +6,8 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/World.h"
 
+namespace duskhouse {
+
 namespace KestrelLibrary::EventSystem {
 
 std::string_view ToString(EVENT_TYPE type) {
@@ -180,3 +182,5 @@ DH_REGISTER_COMPONENT(EventLibrary, Singletone<EventLibrary>) {
 DH_REGISTER_COMPONENT(EventManager, EventLibrary) {}
 
 }  // namespace KestrelLibrary::EventSystem
+
+}  // namespace duskhouse

@@ -33,6 +33,8 @@ namespace engine {
 struct SceneRecord;
 }
 
+namespace duskhouse {
+
 namespace KestrelLibrary::EventSystem {
 
 // Stored as a 32-bit integer in scene data; the values are fixed.
@@ -243,3 +245,5 @@ private:
 class EventManager : public EventLibrary {};
 
 }  // namespace KestrelLibrary::EventSystem
+
+}  // namespace duskhouse

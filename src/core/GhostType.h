@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace duskhouse {
+
 enum class GhostType : int32_t {
     MOM = 0,
     DAD = 1,
@@ -11,3 +13,5 @@ enum class GhostType : int32_t {
     GRANDFATHER = 3,
     GRANDMOTHER = 4,
 };
+
+}  // namespace duskhouse

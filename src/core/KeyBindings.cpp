@@ -6,6 +6,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Settings.h"
 
+namespace duskhouse {
+
 using engine::Key;
 
 namespace {
@@ -64,3 +66,5 @@ bool WentDown(BindAction action) {
 }
 
 }  // namespace KeyBindings
+
+}  // namespace duskhouse

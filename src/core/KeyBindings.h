@@ -9,6 +9,8 @@
 
 #include "platform/input/Input.h"
 
+namespace duskhouse {
+
 enum class BindAction : int32_t { WalkUp = 0, WalkDown = 1, WalkLeft = 2, WalkRight = 3, Flashlight = 4 };
 inline constexpr int kBindActionCount = 5;
 
@@ -25,3 +27,5 @@ bool IsChoosable(engine::Key key);
 bool Held(BindAction action);
 bool WentDown(BindAction action);
 }  // namespace KeyBindings
+
+}  // namespace duskhouse

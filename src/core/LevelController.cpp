@@ -9,6 +9,8 @@
 #include "platform/navigation/NavMeshSource2D.h"
 #include "platform/navigation/NavMeshSurface2D.h"
 
+namespace duskhouse {
+
 using engine::Vector3;
 
 Vector3 LevelController::Quantize(Vector3 v, Vector3 quant) {
@@ -61,3 +63,5 @@ DH_REGISTER_COMPONENT(LevelController, Singletone<LevelController>) {
     t.Op<&LevelController::BuildSurface2d>("BuildSurface2d");
     t.Op<&LevelController::BuildSurface3d>("BuildSurface3d");
 }
+
+}  // namespace duskhouse

@@ -16,6 +16,8 @@ class NavMeshSource2D;
 class NavMeshSurface2D;
 }  // namespace engine
 
+namespace duskhouse {
+
 class LevelController : public Singletone<LevelController> {
 public:
     // A region of the floor plane: world x and y.
@@ -43,3 +45,5 @@ public:
 
     static engine::Vector3 Quantize(engine::Vector3 v, engine::Vector3 quant);
 };
+
+}  // namespace duskhouse

@@ -6,6 +6,8 @@
 #include "platform/core/Time.h"
 #include "platform/core/World.h"
 
+namespace duskhouse {
+
 void Load::Start() {
     engine::Time::SetTargetFrameRate(kTargetFrameRate);
     if (!goOnStart) return;
@@ -35,3 +37,5 @@ DH_REGISTER_COMPONENT(Load, engine::Component) {
     t.Field<&Load::isAsync>("isAsync");
     t.Field<&Load::loadSec>("loadSec");
 }
+
+}  // namespace duskhouse

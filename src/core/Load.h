@@ -13,6 +13,8 @@ namespace engine {
 class AsyncLoad;
 }
 
+namespace duskhouse {
+
 class Load : public engine::Component {
 public:
     static constexpr int kTargetFrameRate = 60;
@@ -33,3 +35,5 @@ private:
 
     std::shared_ptr<engine::AsyncLoad> operation_;
 };
+
+}  // namespace duskhouse

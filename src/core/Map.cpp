@@ -11,6 +11,8 @@
 #include "world/MusicBox.h"
 #include "world/MusicBoxController.h"
 
+namespace duskhouse {
+
 engine::Vector3 Map::GetCreatedPos() const {
     const engine::GameObject* anchor = createdPos.Get();
     if (!anchor) return {};
@@ -91,3 +93,5 @@ DH_REGISTER_COMPONENT(Map, engine::Component) {
 }
 
 DH_REGISTER_COMPONENT(Map_Final, Map) {}
+
+}  // namespace duskhouse

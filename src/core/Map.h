@@ -12,6 +12,9 @@
 namespace engine {
 class GameObject;
 }
+
+namespace duskhouse {
+
 class MusicBox;
 
 class Map : public engine::Component {
@@ -32,3 +35,5 @@ protected:
 
 // The last piece of the house; the same as any other piece.
 class Map_Final : public Map {};
+
+}  // namespace duskhouse

@@ -15,6 +15,8 @@
 #include "world/Door.h"
 #include "world/MusicBoxController.h"
 
+namespace duskhouse {
+
 using engine::Vector3;
 
 engine::Vector3 DirectionOf(MapController::PlayerDirType dir) {
@@ -269,3 +271,5 @@ DH_REGISTER_COMPONENT(MapController, Singletone<MapController>) {
     t.Op<&MapController::DestroyMap>("DestroyMap");
     t.Op<&MapController::LoadSavePoint>("LoadSavePoint");
 }
+
+}  // namespace duskhouse

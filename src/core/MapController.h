@@ -19,6 +19,9 @@ namespace engine {
 class GameObject;
 class NavMeshSurface2D;
 }  // namespace engine
+
+namespace duskhouse {
+
 class Map;
 
 class MapController : public Singletone<MapController> {
@@ -111,3 +114,5 @@ private:
 
 // Unit facing of a save point's direction (Top is up on screen).
 engine::Vector3 DirectionOf(MapController::PlayerDirType dir);
+
+}  // namespace duskhouse

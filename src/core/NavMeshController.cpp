@@ -4,6 +4,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
 
+namespace duskhouse {
+
 namespace {
 engine::NavMeshSurface2D* SurfaceOf(const engine::Component& c,
                                     const engine::Ref<engine::NavMeshSurface2D>& s) {
@@ -53,3 +55,5 @@ DH_REGISTER_COMPONENT(NavMeshController, engine::Component) {
     t.Op<&NavMeshController::BuildSurface2d>("BuildSurface2d");
     t.Op<&NavMeshController::BuildSurface2dAsync>("BuildSurface2dAsync");
 }
+
+}  // namespace duskhouse

@@ -7,6 +7,8 @@
 #include "platform/core/Sequence.h"
 #include "platform/navigation/NavMeshSurface2D.h"
 
+namespace duskhouse {
+
 class NavMeshController : public engine::Component {
 public:
     static constexpr float kUpdatePause = 1.0f;  // seconds between updates
@@ -27,3 +29,5 @@ protected:
 private:
     engine::Sequence UpdateLoop();
 };
+
+}  // namespace duskhouse

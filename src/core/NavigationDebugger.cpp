@@ -5,6 +5,8 @@
 #include "platform/navigation/NavMeshAgent2D.h"
 #include "platform/render/LineRenderer.h"
 
+namespace duskhouse {
+
 void NavigationDebugger::Start() {
     agent = GetComponent<engine::NavMeshAgent2D>();
     line = GetComponent<engine::LineRenderer>();
@@ -23,3 +25,5 @@ void NavigationDebugger::Update() {
 }
 
 DH_REGISTER_COMPONENT(NavigationDebugger, engine::Component) {}
+
+}  // namespace duskhouse

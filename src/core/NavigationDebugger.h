@@ -9,6 +9,8 @@ class LineRenderer;
 class NavMeshAgent2D;
 }  // namespace engine
 
+namespace duskhouse {
+
 class NavigationDebugger : public engine::Component {
 public:
     engine::Ref<engine::NavMeshAgent2D> agent;
@@ -18,3 +20,5 @@ protected:
     void Start() override;
     void Update() override;
 };
+
+}  // namespace duskhouse

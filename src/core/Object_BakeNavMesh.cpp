@@ -5,6 +5,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
 
+namespace duskhouse {
+
 void Object_BakeNavMesh::BakeNavMesh() {
     if (MapController* maps = MapController::Instance())
         maps->InitNavMesh();
@@ -15,3 +17,5 @@ void Object_BakeNavMesh::BakeNavMesh() {
 DH_REGISTER_COMPONENT(Object_BakeNavMesh, engine::Component) {
     t.Op<&Object_BakeNavMesh::BakeNavMesh>("BakeNavMesh");
 }
+
+}  // namespace duskhouse

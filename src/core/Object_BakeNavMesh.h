@@ -4,7 +4,11 @@
 
 #include "platform/core/Component.h"
 
+namespace duskhouse {
+
 class Object_BakeNavMesh : public engine::Component {
 public:
     void BakeNavMesh();
 };
+
+}  // namespace duskhouse

@@ -5,6 +5,8 @@
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 
+namespace duskhouse {
+
 void PersistAcrossScenes::Awake() {
     engine::Device::SetKeepScreenOn(true);
     engine::GameObject& object = gameObject();
@@ -29,3 +31,5 @@ void PersistAcrossScenes::Start() {
 }
 
 DH_REGISTER_COMPONENT(PersistAcrossScenes, engine::Component) {}
+
+}  // namespace duskhouse

@@ -4,8 +4,12 @@
 
 #include "platform/core/Component.h"
 
+namespace duskhouse {
+
 class PersistAcrossScenes : public engine::Component {
 protected:
     void Awake() override;
     void Start() override;
 };
+
+}  // namespace duskhouse

@@ -2,6 +2,8 @@
 
 #include "platform/core/Log.h"
 
+namespace duskhouse {
+
 namespace SettingsKeys {
 
 namespace {
@@ -44,3 +46,5 @@ void ReportMistypedKeys(const engine::Settings& settings) {
 }
 
 }  // namespace SettingsKeys
+
+}  // namespace duskhouse

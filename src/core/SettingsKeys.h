@@ -28,6 +28,8 @@
 
 #include "platform/core/Settings.h"
 
+namespace duskhouse {
+
 namespace SettingsKeys {
 inline constexpr const char* gameCount = "gameCount";
 inline constexpr const char* allRetryCount = "allRetryCount";
@@ -98,3 +100,5 @@ inline bool GetStoredBool(const std::string& key, bool defaultValue = false) {
 inline void SetStoredBool(const std::string& key, bool value) {
     SetStoredBool(engine::GetSettings(), key, value);
 }
+
+}  // namespace duskhouse

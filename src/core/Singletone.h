@@ -21,6 +21,8 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/World.h"
 
+namespace duskhouse {
+
 template <class T>
 class Singletone : public engine::Component {
 public:
@@ -49,3 +51,5 @@ protected:
 private:
     static inline engine::Ref<T> instance_;
 };
+
+}  // namespace duskhouse

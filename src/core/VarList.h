@@ -1,6 +1,8 @@
 #pragma once
 // Fixed tuning constants shared by several components.
 
+namespace duskhouse {
+
 struct VarList {
     // Joystick knob radius and dead zone, as fractions of the screen height.
     static constexpr float touchRange = 0.07f;
@@ -11,3 +13,5 @@ struct VarList {
     static constexpr const char* rateLinkAOS =
         "https://play.google.com/store/apps/details?id=com.duskhouse.game";
 };
+
+}  // namespace duskhouse

@@ -16,6 +16,8 @@
 #include "world/EventPropFlags.h"
 #include "world/VisibleElement_Light.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
 
@@ -185,3 +187,5 @@ DH_REGISTER_COMPONENT(GameEnd, engine::Component) {
     t.Op<&GameEnd::PlaySoundPlayerLaugh>("PlaySoundPlayerLaugh");
     t.Op<&GameEnd::PlayGameEnd>("PlayGameEnd");
 }
+
+}  // namespace duskhouse

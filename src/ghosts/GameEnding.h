@@ -14,6 +14,9 @@
 namespace engine {
 class GameObject;
 }
+
+namespace duskhouse {
+
 class VisibleElement_Light;
 
 class Object_LastEndingShow : public Object {
@@ -69,3 +72,5 @@ private:
     engine::Sequence GameEndCor();
     bool started_ = false;
 };
+
+}  // namespace duskhouse

@@ -8,6 +8,8 @@
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 
+namespace duskhouse {
+
 void GameOverScene::ActiveEndPanel() {
     if (auto* controller = GameOverUIController::Instance()) controller->ControlActiveEndPanel(true);
 }
@@ -129,3 +131,5 @@ DH_REGISTER_COMPONENT(GameOver_Ghost4_Grandfather, GameOverScene) {
 DH_REGISTER_COMPONENT(GameOver_Ghost5_Grandmother, GameOverScene) {
     t.Op<&GameOver_Ghost5_Grandmother::PlayScreamSound>("PlayScreamSound");
 }
+
+}  // namespace duskhouse

@@ -15,6 +15,8 @@ namespace engine {
 class GameObject;
 }
 
+namespace duskhouse {
+
 // What the five scenes share.
 class GameOverScene : public engine::Component {
 public:
@@ -69,3 +71,5 @@ class GameOver_Ghost5_Grandmother : public GameOverScene {
 public:
     void PlayScreamSound();
 };
+
+}  // namespace duskhouse

@@ -22,6 +22,8 @@
 #include "ui/LocalizationManager.h"
 #include "world/EventPropFlags.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
 using KestrelLibrary::EventSystem::EventParam;
@@ -300,3 +302,5 @@ DH_REGISTER_COMPONENT(GameOverUIController, Singletone<GameOverUIController>) {
     t.Op<&T::UpdateReviveText>("UpdateReviveText");
     t.Op<&T::OnIAP>("OnIAP");
 }
+
+}  // namespace duskhouse

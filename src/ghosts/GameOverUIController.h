@@ -18,6 +18,8 @@ class Image;
 class Text;
 }  // namespace engine
 
+namespace duskhouse {
+
 class GameOverUIController : public Singletone<GameOverUIController> {
 public:
     // Full-screen backdrop behind the end panel.
@@ -85,3 +87,5 @@ private:
     bool listening_ = false;
     bool retrying_ = false;
 };
+
+}  // namespace duskhouse

@@ -17,6 +17,8 @@
 #include "platform/navigation/NavMeshAgent2D.h"
 #include "player/Player.h"
 
+namespace duskhouse {
+
 using engine::Vector3;
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
@@ -275,3 +277,5 @@ DH_REGISTER_COMPONENT(Object_PlayGhostFootSound, engine::Component) {
     t.Field<&Object_PlayGhostFootSound::isRight>("isRight");
     t.Op<&Object_PlayGhostFootSound::PlayFootSoundEvnet>("PlayFootSoundEvnet");
 }
+
+}  // namespace duskhouse

@@ -23,6 +23,8 @@ class GameObject;
 class NavMeshAgent2D;
 }  // namespace engine
 
+namespace duskhouse {
+
 class Ghost : public engine::Component {
 public:
     enum class GhostState : int32_t {
@@ -129,3 +131,5 @@ public:
     // Animation event: restarts one source and switches feet.
     void PlayFootSoundEvnet();
 };
+
+}  // namespace duskhouse

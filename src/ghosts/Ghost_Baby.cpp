@@ -9,6 +9,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
 
+namespace duskhouse {
+
 using engine::GameObject;
 using engine::Vector3;
 using KestrelLibrary::EventSystem::EVENT_TYPE;
@@ -217,3 +219,5 @@ DH_REGISTER_COMPONENT(Ghost_Baby, Ghost) {
     t.Field<&Ghost_Baby::freezeTime>("freezeTime");
     t.Op<&Ghost_Baby::MoveDrag>("MoveDrag");
 }
+
+}  // namespace duskhouse

@@ -8,6 +8,8 @@
 #include "ghosts/Ghost.h"
 #include "platform/core/Sequence.h"
 
+namespace duskhouse {
+
 class Ghost_Baby : public Ghost {
 public:
     engine::Ref<engine::GameObject> gameOverCollider;
@@ -49,3 +51,5 @@ private:
     void SetCatchZoneActive(bool active);
     float HeadDistanceFromHome() const;
 };
+
+}  // namespace duskhouse

@@ -3,6 +3,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Reflection.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventParam;
 
@@ -87,3 +89,5 @@ DH_REGISTER_COMPONENT(Ghost_Dad, Ghost) {
     t.Op<&Ghost_Dad::MoveDrag>("MoveDrag");
     t.Op<&Ghost_Dad::MoveDragEnd>("MoveDragEnd");
 }
+
+}  // namespace duskhouse

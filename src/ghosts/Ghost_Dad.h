@@ -5,6 +5,8 @@
 
 #include "ghosts/Ghost.h"
 
+namespace duskhouse {
+
 class Ghost_Dad : public Ghost {
 public:
     bool isPlayerMove = false;  // the last movement event was a start
@@ -28,3 +30,5 @@ protected:
     void Start() override;
     void ExtraEvents(std::vector<KestrelLibrary::EventSystem::EVENT_TYPE>& out) const override;
 };
+
+}  // namespace duskhouse

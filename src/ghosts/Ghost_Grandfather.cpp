@@ -7,6 +7,8 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/World.h"
 
+namespace duskhouse {
+
 void Ghost_Grandfather::Awake() {
     Ghost::Awake();
     footprintSound1 = FindSound("FootprintSound1");
@@ -80,3 +82,5 @@ DH_REGISTER_COMPONENT(Ghost_Grandfather, Ghost) {
     t.Op<&Ghost_Grandfather::Run>("Run");
     t.Op<&Ghost_Grandfather::Move>("Move");
 }
+
+}  // namespace duskhouse

@@ -4,6 +4,8 @@
 
 #include "ghosts/Ghost.h"
 
+namespace duskhouse {
+
 class Ghost_Grandfather : public Ghost {
 public:
     bool isMoving = false;  // running between spots
@@ -28,3 +30,5 @@ protected:
     void Awake() override;
     void Start() override;
 };
+
+}  // namespace duskhouse

@@ -3,6 +3,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Reflection.h"
 
+namespace duskhouse {
+
 void Ghost_Grandmother::Awake() {
     Ghost::Awake();
     footprintSound = FindSound("FootprintSound");
@@ -41,3 +43,5 @@ void Ghost_Grandmother::GameOverTrigger() {
 }
 
 DH_REGISTER_COMPONENT(Ghost_Grandmother, Ghost) {}
+
+}  // namespace duskhouse

@@ -4,6 +4,8 @@
 
 #include "ghosts/Ghost.h"
 
+namespace duskhouse {
+
 class Ghost_Grandmother : public Ghost {
 public:
     engine::Ref<engine::AudioSource> footprintSound;
@@ -19,3 +21,5 @@ protected:
     void Awake() override;
     void Start() override;
 };
+
+}  // namespace duskhouse

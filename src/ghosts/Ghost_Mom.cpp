@@ -8,6 +8,8 @@
 #include "player/Player.h"
 #include "world/VisibleElement_Light.h"
 
+namespace duskhouse {
+
 void Ghost_Mom::Awake() {
     Ghost::Awake();
     footprintSound = FindSound("FootprintSound");
@@ -132,3 +134,5 @@ DH_REGISTER_COMPONENT(Ghost_Mom, Ghost) {
     t.Op<&Ghost_Mom::EnterDoor>("EnterDoor");
     t.Op<&Ghost_Mom::ControlMoving>("ControlMoving");
 }
+
+}  // namespace duskhouse

@@ -15,6 +15,8 @@ namespace engine {
 class LightEventReceiver2D;
 }
 
+namespace duskhouse {
+
 class Ghost_Mom : public Ghost {
 public:
     bool onlyFollowPlayer = false;
@@ -52,3 +54,5 @@ private:
     bool holdingBeam_ = false;
     void HoldBeam(bool hold);
 };
+
+}  // namespace duskhouse

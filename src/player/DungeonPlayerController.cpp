@@ -5,6 +5,8 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 
+namespace duskhouse {
+
 // A test mover, not connected to the player: W/S along y, A/D along x.
 void DungeonPlayerController::Update() {
     using engine::Key;
@@ -19,3 +21,5 @@ void DungeonPlayerController::Update() {
 }
 
 DH_REGISTER_COMPONENT(DungeonPlayerController, engine::Component) {}
+
+}  // namespace duskhouse

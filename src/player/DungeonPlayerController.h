@@ -4,6 +4,8 @@
 
 #include "platform/core/Component.h"
 
+namespace duskhouse {
+
 class DungeonPlayerController : public engine::Component {
 public:
     float moveSpeed = 4.0f;
@@ -11,3 +13,5 @@ public:
 protected:
     void Update() override;
 };
+
+}  // namespace duskhouse

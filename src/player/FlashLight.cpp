@@ -5,6 +5,8 @@
 #include "platform/core/World.h"
 #include "platform/lighting/Light2D.h"
 
+namespace duskhouse {
+
 void FlashLight::Awake() {
     lights.clear();
     for (auto* l : gameObject().GetComponentsInChildren<engine::Light2D>(true)) lights.emplace_back(l);
@@ -30,3 +32,5 @@ engine::Sequence FlashLight::FadeLightCor(engine::Ref<engine::Light2D> light, fl
 }
 
 DH_REGISTER_COMPONENT(FlashLight, engine::Component) {}
+
+}  // namespace duskhouse

@@ -13,6 +13,8 @@ namespace engine {
 class Light2D;
 }
 
+namespace duskhouse {
+
 class FlashLight : public engine::Component {
 public:
     std::vector<engine::Ref<engine::Light2D>> lights;
@@ -26,3 +28,5 @@ public:
 protected:
     void Awake() override;
 };
+
+}  // namespace duskhouse

@@ -6,6 +6,8 @@
 #include "platform/core/Time.h"
 #include "player/Player.h"
 
+namespace duskhouse {
+
 void FlashlightButton::ClickFlashlightButton() {
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(SFX::Switch);
     isOn = !isOn;
@@ -28,3 +30,5 @@ DH_REGISTER_COMPONENT(FlashlightButton, engine::Component) {
     t.Field<&FlashlightButton::isOn>("isOn");
     t.Op<&FlashlightButton::ClickFlashlightButton>("ClickFlashlightButton");
 }
+
+}  // namespace duskhouse

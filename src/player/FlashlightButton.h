@@ -4,6 +4,8 @@
 
 #include "platform/core/Component.h"
 
+namespace duskhouse {
+
 class FlashlightButton : public engine::Component {
 public:
     bool isOn = false;
@@ -13,3 +15,5 @@ public:
     // The flashlight key (F unless the player chose another) presses it too.
     void Update() override;
 };
+
+}  // namespace duskhouse

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace duskhouse {
+
 enum class FootType : int32_t {
     GROUND = 0,
     CARPET = 1,
@@ -10,3 +12,5 @@ enum class FootType : int32_t {
     WATER = 3,
     MAT = 4,
 };
+
+}  // namespace duskhouse

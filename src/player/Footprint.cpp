@@ -9,6 +9,8 @@
 #include "platform/lighting/LightEventReceiver2D.h"
 #include "platform/render/SpriteRenderer.h"
 
+namespace duskhouse {
+
 using engine::SpriteRenderer;
 
 namespace {
@@ -95,3 +97,5 @@ DH_REGISTER_COMPONENT(Footprint, engine::Component) {
     t.Field<&Footprint::lightEventReceiver>("lightEventReceiver");
     t.Op<&Footprint::Init>("Init");
 }
+
+}  // namespace duskhouse

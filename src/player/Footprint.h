@@ -13,6 +13,8 @@ class SpriteRenderer;
 class LightEventReceiver2D;
 }  // namespace engine
 
+namespace duskhouse {
+
 class Footprint : public engine::Component {
 public:
     // The over-the-lighting sprite is never shown: the print is seen only under light.
@@ -39,3 +41,5 @@ private:
     void HideBoth();
     engine::Sequence FadeCor();
 };
+
+}  // namespace duskhouse

@@ -9,6 +9,8 @@
 #include "player/Footprint.h"
 #include "player/FootprintPool.h"
 
+namespace duskhouse {
+
 namespace {
 SFX MakerSound(FootType type) {
     switch (type) {
@@ -63,3 +65,5 @@ DH_REGISTER_COMPONENT(FootprintMaker, engine::Component) {
     t.Field<&FootprintMaker::footPool>("footPool");
     t.Field<&FootprintMaker::currentFootType>("currentFootType");
 }
+
+}  // namespace duskhouse

@@ -11,6 +11,9 @@ namespace engine {
 class AudioSource;
 class Transform;
 }  // namespace engine
+
+namespace duskhouse {
+
 class FootprintPool;
 
 class FootprintMaker : public engine::Component {
@@ -29,3 +32,5 @@ protected:
     void Awake() override;
     void Update() override;
 };
+
+}  // namespace duskhouse

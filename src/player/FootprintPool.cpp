@@ -8,6 +8,8 @@
 #include "platform/core/World.h"
 #include "player/Footprint.h"
 
+namespace duskhouse {
+
 void FootprintPool::Awake() {
     if (!footprintTemplate) {
         engine::Log::Warning("FootprintPool " + gameObject().Path() + ": no footprint template; no prints");
@@ -56,3 +58,5 @@ DH_REGISTER_COMPONENT(FootprintPool, engine::Component) {
     t.Field<&FootprintPool::footprintTemplate>("footprintTemplate");
     t.Field<&FootprintPool::initialSize>("initialSize");
 }
+
+}  // namespace duskhouse

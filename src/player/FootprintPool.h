@@ -11,6 +11,8 @@
 #include "platform/core/Object.h"
 #include "platform/core/SceneLoader.h"
 
+namespace duskhouse {
+
 class Footprint;
 
 class FootprintPool : public engine::Component {
@@ -32,3 +34,5 @@ private:
     engine::GameObject* Grow();
     std::vector<engine::Ref<engine::GameObject>> prints_;
 };
+
+}  // namespace duskhouse

@@ -5,6 +5,8 @@
 #include "platform/device/Device.h"
 #include "platform/render/Camera.h"
 
+namespace duskhouse {
+
 void MainCamera::Awake() {
     if (!engine::Device::IsTouchFirst()) {
         engine::Camera* cam = GetComponent<engine::Camera>();
@@ -26,3 +28,5 @@ DH_REGISTER_COMPONENT(MainCamera, engine::Component) {
     t.Field<&MainCamera::pcPlatformCameraSize>("pcPlatformCameraSize");
     t.Field<&MainCamera::playerTrans>("playerTrans");
 }
+
+}  // namespace duskhouse

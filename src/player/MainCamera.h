@@ -10,6 +10,8 @@ class GameObject;
 class Transform;
 }  // namespace engine
 
+namespace duskhouse {
+
 class MainCamera : public engine::Component {
 public:
     float pcPlatformCameraSize = 5.0f;
@@ -22,3 +24,5 @@ protected:
     // After the child moved this frame.
     void LateUpdate() override;
 };
+
+}  // namespace duskhouse

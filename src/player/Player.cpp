@@ -18,6 +18,8 @@
 #include "player/FootprintPool.h"
 #include "world/VisibleElement_Light.h"
 
+namespace duskhouse {
+
 using engine::Vector3;
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
@@ -421,3 +423,5 @@ DH_REGISTER_COMPONENT(Player, Singletone<Player>) {
     t.Op<&Player::CreateLeftFootprint>("CreateLeftFootprint");
     t.Op<&Player::SetIsReviving>("SetIsReviving");
 }
+
+}  // namespace duskhouse

@@ -24,6 +24,9 @@ class Collider2D;
 class GameObject;
 class Transform;
 }  // namespace engine
+
+namespace duskhouse {
+
 class FootprintPool;
 class VisibleElement_Light;
 
@@ -137,3 +140,5 @@ private:
 
     engine::Ref<KestrelLibrary::EventSystem::EventLibrary> bus_;
 };
+
+}  // namespace duskhouse

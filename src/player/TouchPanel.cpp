@@ -9,6 +9,8 @@
 #include "platform/render/Camera.h"
 #include "platform/ui/UISystem.h"
 
+namespace duskhouse {
+
 using engine::Vector3;
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
@@ -196,3 +198,5 @@ DH_REGISTER_COMPONENT(TouchPanel, engine::Component) {
     t.Field<&TouchPanel::stickDeadZone>("stickDeadZone");
     t.Op<&TouchPanel::ControlActiveIgnoreInput>("ControlActiveIgnoreInput");
 }
+
+}  // namespace duskhouse

@@ -14,6 +14,8 @@ class GameObject;
 class Transform;
 }  // namespace engine
 
+namespace duskhouse {
+
 class TouchPanel : public engine::Component {
 public:
     engine::Ref<engine::GameObject> joyStickBack;   // the base, shown while a touch is held
@@ -63,3 +65,5 @@ private:
     bool touchHeld_ = false, draggedThisFrame_ = false;
     void RepeatHeldTouch();
 };
+
+}  // namespace duskhouse

@@ -9,6 +9,8 @@
 #include "services/ServiceNotices.h"
 #include "ui/LocalizationManager.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
 namespace svc = engine::services;
@@ -232,3 +234,5 @@ DH_REGISTER_COMPONENT(AdsManager, Singletone<AdsManager>) {
     t.Op<&AdsManager::RequestRewardAds>("RequestRewardAds");
     t.Op<&AdsManager::RequestInterstitialAds>("RequestInterstitialAds");
 }
+
+}  // namespace duskhouse

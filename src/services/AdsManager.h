@@ -16,6 +16,8 @@
 #include "platform/services/Advertising.h"
 #include "services/ServiceTypes.h"
 
+namespace duskhouse {
+
 class AdsManager : public Singletone<AdsManager>, public engine::services::IAdvertisingListener {
 public:
     AdsManager();
@@ -80,3 +82,5 @@ private:
     bool isRewardAdsShowing_ = false;
     bool sdkStarted_ = false;
 };
+
+}  // namespace duskhouse

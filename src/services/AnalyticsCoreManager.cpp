@@ -7,6 +7,8 @@
 #include "platform/core/Time.h"
 #include "platform/services/Services.h"
 
+namespace duskhouse {
+
 namespace svc = engine::services;
 
 void AnalyticsCoreManager::Awake() {
@@ -110,3 +112,5 @@ DH_REGISTER_COMPONENT(AnalyticsCoreManager, Singletone<AnalyticsCoreManager>) {
 }
 
 DH_REGISTER_COMPONENT(SocialSdkManager, Singletone<SocialSdkManager>) {}
+
+}  // namespace duskhouse

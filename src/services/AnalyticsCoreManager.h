@@ -11,6 +11,8 @@
 #include "core/Singletone.h"
 #include "platform/services/Analytics.h"
 
+namespace duskhouse {
+
 class AnalyticsCoreManager : public Singletone<AnalyticsCoreManager> {
 public:
     using Action = std::function<void()>;
@@ -55,3 +57,5 @@ public:
 protected:
     void Awake() override;
 };
+
+}  // namespace duskhouse

@@ -9,6 +9,8 @@
 #include "platform/device/Device.h"
 #include "platform/services/Services.h"
 
+namespace duskhouse {
+
 namespace svc = engine::services;
 
 namespace Orbis::Platform::Permission {
@@ -131,3 +133,5 @@ DH_REGISTER_COMPONENT(IDFAMainPanel, engine::Component) {
 DH_REGISTER_COMPONENT(IDFAManager, engine::Component) {
     t.Field<&IDFAManager::idfaPanel>("idfaPanel");
 }
+
+}  // namespace duskhouse

@@ -11,6 +11,8 @@
 #include "platform/core/Object.h"
 #include "platform/ui/Text.h"
 
+namespace duskhouse {
+
 namespace Orbis::Platform::Permission {
 
 class AppTrackingTransparency {
@@ -56,3 +58,5 @@ public:
 };
 
 }  // namespace Orbis::Platform::Permission
+
+}  // namespace duskhouse

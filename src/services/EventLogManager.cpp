@@ -7,6 +7,8 @@
 #include "platform/device/Device.h"
 #include "platform/services/Services.h"
 
+namespace duskhouse {
+
 namespace svc = engine::services;
 
 namespace {
@@ -93,3 +95,5 @@ DH_REGISTER_COMPONENT(EventLogManager, Singletone<EventLogManager>) {
     t.Op<&EventLogManager::SendFunnelEvent>("SendFunnelEvent");
     t.Op<&EventLogManager::SendGameOverEvent>("SendGameOverEvent");
 }
+
+}  // namespace duskhouse

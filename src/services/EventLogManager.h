@@ -14,6 +14,8 @@
 #include "platform/services/Analytics.h"
 #include "services/ServiceTypes.h"
 
+namespace duskhouse {
+
 using AnalyticsParameter = engine::services::EventParameter;
 
 class EventLogManager : public Singletone<EventLogManager> {
@@ -40,3 +42,5 @@ protected:
 private:
     void Send(std::string_view name, const std::vector<AnalyticsParameter>& extra);
 };
+
+}  // namespace duskhouse

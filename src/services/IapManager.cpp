@@ -11,6 +11,8 @@
 #include "platform/services/ReceiptValidator.h"
 #include "platform/services/Services.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
 namespace svc = engine::services;
@@ -264,3 +266,5 @@ DH_REGISTER_COMPONENT(IapManager, Singletone<IapManager>) {
     t.Op<&IapManager::BuyProductID>("BuyProductID");
     t.Op<&IapManager::InitializePurchasing>("InitializePurchasing");
 }
+
+}  // namespace duskhouse

@@ -18,6 +18,8 @@
 #include "platform/services/Purchases.h"
 #include "services/ServiceTypes.h"
 
+namespace duskhouse {
+
 // One product on sale (listed in scene data).
 struct IAPProductData {
     IAPProductType productType = IAPProductType::NoAds;
@@ -85,3 +87,5 @@ private:
     engine::services::ITransactionHistoryExtensions* m_TransactionHistoryExtensions = nullptr;
     bool initializing_ = false;
 };
+
+}  // namespace duskhouse

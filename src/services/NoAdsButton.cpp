@@ -11,6 +11,8 @@
 #include "services/ServiceNotices.h"
 #include "ui/LocalizationManager.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
 using KestrelLibrary::EventSystem::EventParam;
@@ -65,3 +67,5 @@ DH_REGISTER_COMPONENT(NoAdsButton, engine::Component) {
     t.Field<&NoAdsButton::frontImage>("frontImage");
     t.Op<&NoAdsButton::ClickPurchaseNoAds>("ClickPurchaseNoAds");
 }
+
+}  // namespace duskhouse

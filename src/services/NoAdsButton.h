@@ -8,6 +8,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
 
+namespace duskhouse {
+
 class NoAdsButton : public engine::Component {
 public:
     static constexpr float kWigglePeriodSeconds = 2.0f;
@@ -29,3 +31,5 @@ private:
     engine::Sequence Wiggle();
     bool listening_ = false;
 };
+
+}  // namespace duskhouse

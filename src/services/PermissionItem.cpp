@@ -4,6 +4,8 @@
 #include "platform/device/Device.h"
 #include "services/PermissionManager.h"
 
+namespace duskhouse {
+
 namespace Orbis::Content {
 
 void PermissionItem::InitItem(const PermissionData& data, std::function<void()> callback) {
@@ -64,3 +66,5 @@ DH_REGISTER_COMPONENT(PermissionItem, engine::Component) {
     t.Op<&PermissionItem::OnMoveDetail>("OnMoveDetail");
     t.Op<&PermissionItem::OnCheck>("OnCheck");
 }
+
+}  // namespace duskhouse

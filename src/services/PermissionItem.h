@@ -10,6 +10,8 @@
 #include "platform/ui/Toggle.h"
 #include "services/PermissionTypes.h"
 
+namespace duskhouse {
+
 namespace Orbis::Content {
 
 class PermissionItem : public engine::Component {
@@ -36,3 +38,5 @@ public:
 };
 
 }  // namespace Orbis::Content
+
+}  // namespace duskhouse

@@ -17,6 +17,8 @@
 #include "platform/services/Services.h"
 #include "platform/ui/UISystem.h"
 
+namespace duskhouse {
+
 namespace svc = engine::services;
 
 namespace Orbis::Content {
@@ -346,3 +348,5 @@ DH_REGISTER_COMPONENT(PermissionManager, engine::Component) {
     t.Op<&PermissionManager::LoadLocalData>("LoadLocalData");
     t.Op<&PermissionManager::ClosePopup>("ClosePopup");
 }
+
+}  // namespace duskhouse

@@ -23,6 +23,8 @@
 #include "services/PermissionToast.h"
 #include "services/PermissionTypes.h"
 
+namespace duskhouse {
+
 namespace Orbis::Content {
 
 class PermissionManager : public engine::Component {
@@ -96,3 +98,5 @@ struct GDPRActive {
 };
 
 }  // namespace Orbis::Content
+
+}  // namespace duskhouse

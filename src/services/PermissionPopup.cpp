@@ -3,6 +3,8 @@
 #include "platform/core/Reflection.h"
 #include "services/PermissionManager.h"
 
+namespace duskhouse {
+
 namespace Orbis::Content {
 
 void PermissionPopup::InitPopup(const std::string& title, const std::string& allAgree,
@@ -93,3 +95,5 @@ DH_REGISTER_COMPONENT(PermissionPopup, engine::Component) {
     t.Op<&PermissionPopup::AllAgree>("AllAgree");
     t.Op<&PermissionPopup::ClosePopup>("ClosePopup");
 }
+
+}  // namespace duskhouse

@@ -14,6 +14,8 @@
 #include "services/PermissionItem.h"
 #include "services/PermissionTypes.h"
 
+namespace duskhouse {
+
 namespace Orbis::Content {
 
 class PermissionPopup : public engine::Component {
@@ -47,3 +49,5 @@ private:
 };
 
 }  // namespace Orbis::Content
+
+}  // namespace duskhouse

@@ -3,6 +3,8 @@
 #include "platform/core/Reflection.h"
 #include "services/PermissionManager.h"
 
+namespace duskhouse {
+
 namespace Orbis::Content {
 
 void PermissionToast::OnToast(const std::string& message) {
@@ -29,3 +31,5 @@ using Orbis::Content::PermissionToast;
 DH_REGISTER_COMPONENT(PermissionToast, engine::Component) {
     t.Field<&PermissionToast::text>("text");
 }
+
+}  // namespace duskhouse

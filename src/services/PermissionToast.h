@@ -7,6 +7,8 @@
 #include "platform/core/Object.h"
 #include "platform/ui/Text.h"
 
+namespace duskhouse {
+
 namespace Orbis::Content {
 
 class PermissionToast : public engine::Component {
@@ -23,3 +25,5 @@ private:
 };
 
 }  // namespace Orbis::Content
+
+}  // namespace duskhouse

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace duskhouse {
+
 namespace Orbis::Content {
 
 // What the caller of the notice hears.
@@ -50,3 +52,5 @@ struct PermissionJson {
 };
 
 }  // namespace Orbis::Content
+
+}  // namespace duskhouse

@@ -5,6 +5,8 @@
 #include "platform/core/Log.h"
 #include "ui/PopUp.h"
 
+namespace duskhouse {
+
 namespace ServiceNotices {
 
 void OpenSimpleNotice(const std::string& text) {
@@ -16,3 +18,5 @@ void OpenSimpleNotice(const std::string& text) {
 }
 
 }  // namespace ServiceNotices
+
+}  // namespace duskhouse

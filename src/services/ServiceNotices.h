@@ -3,7 +3,11 @@
 
 #include <string>
 
+namespace duskhouse {
+
 namespace ServiceNotices {
 // Opens "SimpleNotice" with an already translated text.
 void OpenSimpleNotice(const std::string& text);
 }  // namespace ServiceNotices
+
+}  // namespace duskhouse

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace duskhouse {
+
 // What a rewarded video pays for.
 enum class RewardAdsType : int32_t {
     Empty = 0,
@@ -84,3 +86,5 @@ constexpr std::string_view ToString(FunnelEventType type) {
     }
     return "Unknown";
 }
+
+}  // namespace duskhouse

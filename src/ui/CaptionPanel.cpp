@@ -9,6 +9,8 @@
 #include "platform/render/Camera.h"
 #include "ui/LocalizationManager.h"
 
+namespace duskhouse {
+
 CaptionDirection DirectionOf(engine::Vector3 listener, engine::Vector3 emitter, float nearRadius) {
     float dx = emitter.x - listener.x, dy = emitter.y - listener.y;
     if (dx * dx + dy * dy <= nearRadius * nearRadius) return CaptionDirection::Around;
@@ -95,3 +97,5 @@ DH_REGISTER_COMPONENT(CaptionPanel, Singletone<CaptionPanel>) {
     t.Field<&CaptionPanel::lines>("lines");
     t.Field<&CaptionPanel::nearRadius>("nearRadius");
 }
+
+}  // namespace duskhouse

@@ -15,6 +15,8 @@
 #include "platform/core/Object.h"
 #include "platform/ui/Text.h"
 
+namespace duskhouse {
+
 enum class CaptionDirection : int32_t { Around = 0, Left = 1, Right = 2, Up = 3, Down = 4 };
 
 // Where a sound at `emitter` is heard from by a listener at `listener` (world units).
@@ -61,3 +63,5 @@ protected:
 private:
     std::vector<Entry> entries_;
 };
+
+}  // namespace duskhouse

@@ -6,6 +6,8 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 
+namespace duskhouse {
+
 void CoverBelow::LateUpdate() {
     // The alpha it is drawn with: the product of the canvas groups above.
     float alpha = 1;
@@ -38,3 +40,5 @@ void CoverBelow::OnDisable() {
 }
 
 DH_REGISTER_COMPONENT(CoverBelow, engine::Component) {}
+
+}  // namespace duskhouse

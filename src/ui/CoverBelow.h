@@ -8,6 +8,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 
+namespace duskhouse {
+
 class CoverBelow : public engine::Component {
 public:
     void LateUpdate() override;
@@ -17,3 +19,5 @@ private:
     void Restore();
     std::vector<engine::Ref<engine::Component>> hidden_;
 };
+
+}  // namespace duskhouse

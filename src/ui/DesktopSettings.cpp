@@ -13,6 +13,8 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Image.h"
 
+namespace duskhouse {
+
 namespace DesktopChoices {
 
 float Brightness() {
@@ -73,3 +75,5 @@ DH_REGISTER_COMPONENT(InputHints, engine::Component) {
     t.Field<&InputHints::gamepad>("gamepad");
 }
 DH_REGISTER_COMPONENT(BrightnessOverlay, engine::Component) {}
+
+}  // namespace duskhouse

@@ -9,6 +9,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Object.h"
 
+namespace duskhouse {
+
 namespace DesktopChoices {
 // 0..1, 0.5 shows the game as drawn (a damaged stored value is clamped).
 float Brightness();
@@ -43,3 +45,5 @@ public:
     engine::Ref<engine::GameObject> gamepad;
     void Update() override;
 };
+
+}  // namespace duskhouse

@@ -8,6 +8,8 @@
 #include "ui/LocalizationManager.h"
 #include "world/MusicBoxSound.h"
 
+namespace duskhouse {
+
 void GuidePanel::Awake() {
     if (auto* g = guidePanelCanvasGruop.Get()) g->alpha = 0;
     if (auto* t = guideText.Get()) {
@@ -206,3 +208,5 @@ DH_REGISTER_COMPONENT(ControlScaleOnClick, engine::Component) {
     t.Field<&ControlScaleOnClick::punchScale>("punchScale");
     t.Op<&ControlScaleOnClick::ControlActivePunchScale>("ControlActivePunchScale");
 }
+
+}  // namespace duskhouse

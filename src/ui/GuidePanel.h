@@ -17,6 +17,8 @@
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Text.h"
 
+namespace duskhouse {
+
 // Shows a translated hint; while idle its text breathes with the music box, more
 // opaque the louder the music box plays.
 class GuidePanel : public engine::Component {
@@ -111,3 +113,5 @@ protected:
 private:
     void ScaleTo(engine::Vector3 s);
 };
+
+}  // namespace duskhouse

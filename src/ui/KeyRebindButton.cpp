@@ -7,6 +7,8 @@
 #include "ui/LocalizationManager.h"
 #include "ui/Translator.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 
 void KeyRebindButton::Refresh() {
@@ -62,3 +64,5 @@ DH_REGISTER_COMPONENT(KeyRebindButton, engine::Component) {
     t.Field<&KeyRebindButton::group>("group");
     t.Op<&KeyRebindButton::StartRebind>("StartRebind");
 }
+
+}  // namespace duskhouse

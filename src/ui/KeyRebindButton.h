@@ -9,6 +9,8 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
 
+namespace duskhouse {
+
 class KeyRebindButton : public engine::Component {
 public:
     BindAction action = BindAction::WalkUp;
@@ -29,3 +31,5 @@ private:
     bool waiting_ = false;
     uint64_t startedFrame_ = 0;
 };
+
+}  // namespace duskhouse

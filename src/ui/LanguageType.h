@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace duskhouse {
+
 enum class LanguageType : int32_t {
     ko = 0,
     en = 1,
@@ -44,3 +46,5 @@ inline std::string_view LanguageName(LanguageType lang) {
 inline std::string_view SheetColumn(LanguageType lang) {
     return lang == LanguageType::ko ? std::string_view("kr") : LanguageName(lang);
 }
+
+}  // namespace duskhouse

@@ -12,6 +12,8 @@
 #include "platform/ui/Text.h"
 #include "ui/Translator.h"
 
+namespace duskhouse {
+
 using engine::Log::Info;
 using engine::Log::Warning;
 
@@ -270,3 +272,5 @@ DH_REGISTER_COMPONENT(LocalizationManager, Singletone<LocalizationManager>) {
     t.Field<&LocalizationManager::fontAssets>("fontAssets");
     t.Op<&LocalizationManager::ApplyLanguageByNumber>("ApplyLanguage");
 }
+
+}  // namespace duskhouse

@@ -15,6 +15,12 @@
 #include "platform/text/Font.h"
 #include "ui/LanguageType.h"
 
+namespace engine {
+class Text;
+}
+
+namespace duskhouse {
+
 enum class LanguageMode : int32_t { AUTO = 0, MANUAL = 1 };
 
 struct Translated {
@@ -105,9 +111,8 @@ constexpr const char* LocKey(const char* key) {
 // The manager's translate, or the key itself (logged once) when there is no manager.
 std::string Translate(const std::string& id);
 
-namespace engine {
-class Text;
-}
 // Gives a label the display language's font, so Han characters take the language's
 // regional forms (nothing without a manager or a font).
 void UseLanguageFont(engine::Text& label);
+
+}  // namespace duskhouse

@@ -8,6 +8,8 @@
 #include "platform/ui/UITweens.h"
 #include "ui/LocalizationManager.h"
 
+namespace duskhouse {
+
 void PopUp::Awake() {
     onOpenEvent.AddListener([this] { OpenPopUp({}); });
     onCloseEvent.AddListener([this] { ClosePopUp(); });
@@ -180,3 +182,5 @@ DH_REGISTER_COMPONENT(PopUpController, Singletone<PopUpController>) {
     t.Op<&PopUpController::PlayClickSound>("PlayClickSound");
     t.Op<&PopUpController::OpenNoticeKey>("OpenNoticeKey");
 }
+
+}  // namespace duskhouse

@@ -18,6 +18,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
+namespace duskhouse {
+
 // What the button notice shows: message, button caption, whether the close button
 // shows, and what its button does.
 struct ButtonNoticeData {
@@ -106,3 +108,5 @@ private:
     void Register(engine::GameObject& object);
     bool pausing_ = false;
 };
+
+}  // namespace duskhouse

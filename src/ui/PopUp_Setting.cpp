@@ -18,6 +18,8 @@
 #include "ui/LocalizationManager.h"
 #include "world/MusicBoxSound.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
 
@@ -240,3 +242,5 @@ DH_REGISTER_COMPONENT(PopUp_Setting, PopUp) {
     t.Op<&PopUp_Setting::SetBrightness>("SetBrightness");
     t.Op<&PopUp_Setting::SetCaptions>("SetCaptions");
 }
+
+}  // namespace duskhouse

@@ -14,6 +14,8 @@
 #include "platform/ui/Toggle.h"
 #include "ui/PopUp.h"
 
+namespace duskhouse {
+
 class PopUp_Setting : public PopUp {
 public:
     engine::Ref<engine::GameObject> mobilePlatformPanel;
@@ -77,3 +79,5 @@ private:
     uint64_t closedFrame_ = 0;
     bool shown_ = false;
 };
+
+}  // namespace duskhouse

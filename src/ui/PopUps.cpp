@@ -9,6 +9,8 @@
 #include "platform/ui/UITweens.h"
 #include "ui/LocalizationManager.h"
 
+namespace duskhouse {
+
 // --- button notice ---------------------------------------------------------------
 
 void PopUp_ButtonNotice::Awake() {
@@ -167,3 +169,5 @@ DH_REGISTER_COMPONENT(PopUp_RateUs, PopUp) {
 DH_REGISTER_COMPONENT(PopUp_SimpleNotice, PopUp) {
     t.Field<&PopUp_SimpleNotice::contentText>("contentText");
 }
+
+}  // namespace duskhouse

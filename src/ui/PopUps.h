@@ -5,6 +5,8 @@
 
 #include "ui/PopUp.h"
 
+namespace duskhouse {
+
 class PopUp_ButtonNotice : public PopUp {
 public:
     engine::Ref<engine::Text> contentText;
@@ -62,3 +64,5 @@ public:
 protected:
     void Awake() override;
 };
+
+}  // namespace duskhouse

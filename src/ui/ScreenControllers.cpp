@@ -23,6 +23,8 @@
 #include "ui/PopUp.h"
 #include "ui/PopUp_Setting.h"
 
+namespace duskhouse {
+
 using engine::Sequence;
 using engine::WaitSeconds;
 
@@ -329,3 +331,5 @@ DH_REGISTER_COMPONENT(Object_ControlGuidePanel, engine::Component) {
 DH_REGISTER_COMPONENT(Object_TestApkLoadFinalMap, engine::Component) {
     t.Op<&Object_TestApkLoadFinalMap::TmpLoadFinalMap>("TmpLoadFinalMap");
 }
+
+}  // namespace duskhouse

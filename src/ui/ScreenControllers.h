@@ -15,6 +15,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
+namespace duskhouse {
+
 class GuidePanel;
 class IapManager;
 
@@ -124,3 +126,5 @@ class Object_TestApkLoadFinalMap : public engine::Component {
 public:
     void TmpLoadFinalMap();
 };
+
+}  // namespace duskhouse

@@ -5,6 +5,8 @@
 #include "platform/core/Reflection.h"
 #include "ui/CaptionPanel.h"
 
+namespace duskhouse {
+
 void SoundCaption::Awake() {
     if (!source && sfx < 0)
         if (auto* own = gameObject().GetComponent<engine::AudioSource>()) source.Reset(own);
@@ -44,3 +46,5 @@ DH_REGISTER_COMPONENT(SoundCaption, engine::Component) {
     t.Field<&SoundCaption::sfx>("sfx");
     t.Field<&SoundCaption::holdSeconds>("holdSeconds");
 }
+
+}  // namespace duskhouse

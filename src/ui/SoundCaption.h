@@ -12,6 +12,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 
+namespace duskhouse {
+
 class SoundCaption : public engine::Component {
 public:
     std::string captionKey;
@@ -28,3 +30,5 @@ public:
 protected:
     void Awake() override;
 };
+
+}  // namespace duskhouse

@@ -4,6 +4,8 @@
 #include "platform/core/Callback.h"
 #include "platform/core/Component.h"
 
+namespace duskhouse {
+
 class StartCalls : public engine::Component {
 public:
     engine::CallbackList<> onStart;
@@ -11,3 +13,5 @@ public:
 protected:
     void Start() override { onStart.Invoke(); }
 };
+
+}  // namespace duskhouse

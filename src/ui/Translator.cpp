@@ -9,6 +9,8 @@
 #include "platform/ui/Text.h"
 #include "ui/LocalizationManager.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
 
@@ -77,3 +79,5 @@ DH_REGISTER_COMPONENT(Translator, engine::Component) {
     t.Field<&Translator::useLanguageFont>("useLanguageFont");
     t.Op<&Translator::SetWordId>("SetWordId");
 }
+
+}  // namespace duskhouse

@@ -14,6 +14,8 @@ namespace engine {
 class World;
 }
 
+namespace duskhouse {
+
 class Translator : public engine::Component {
 public:
     bool isDonDestroyObject = false;
@@ -43,3 +45,5 @@ protected:
 private:
     bool listening_ = false;
 };
+
+}  // namespace duskhouse

@@ -7,6 +7,8 @@
 #include "platform/core/Time.h"
 #include "platform/ui/Graphic.h"
 
+namespace duskhouse {
+
 void UIFlicker::Update() {
     auto* g = gameObject().GetComponent<engine::Graphic>();
     if (!g) return;
@@ -25,3 +27,5 @@ DH_REGISTER_COMPONENT(UIFlicker, engine::Component) {
     t.Field<&UIFlicker::maxAlpha>("maxAlpha");
     t.Field<&UIFlicker::interval>("interval");
 }
+
+}  // namespace duskhouse

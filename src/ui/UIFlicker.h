@@ -7,6 +7,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Object.h"
 
+namespace duskhouse {
+
 class UIFlicker : public engine::Component {
 public:
     float minAlpha = 0.55f;
@@ -25,3 +27,5 @@ private:
     uint32_t seed_ = 12345u;
     float target_ = 1, current_ = 1, wait_ = 0;
 };
+
+}  // namespace duskhouse

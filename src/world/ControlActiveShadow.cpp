@@ -4,6 +4,8 @@
 #include "platform/core/Reflection.h"
 #include "platform/lighting/ShadowCaster2D.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
 using KestrelLibrary::EventSystem::EventParam;
@@ -25,3 +27,5 @@ void ControlActiveShadow::OnEvent(EVENT_TYPE eventType, engine::Component* /*sen
 }
 
 DH_REGISTER_COMPONENT(ControlActiveShadow, engine::Component) {}
+
+}  // namespace duskhouse

@@ -10,6 +10,8 @@ namespace engine {
 class ShadowCaster2D;
 }
 
+namespace duskhouse {
+
 class ControlActiveShadow : public engine::Component {
 public:
     // Bus listener for ON_OFF_SHADOW (bool: the new setting).
@@ -24,3 +26,5 @@ private:
     engine::Ref<engine::ShadowCaster2D> caster_;  // may be absent
     ShadowListener shadow_;
 };
+
+}  // namespace duskhouse

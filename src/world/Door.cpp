@@ -11,6 +11,8 @@
 #include "player/Player.h"
 #include "world/PropEvents.h"
 
+namespace duskhouse {
+
 namespace {
 void PlayDoorSound(SFX sfx) {
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(sfx, 1.0f, 1.0f, false);
@@ -139,3 +141,5 @@ DH_REGISTER_COMPONENT(Door, engine::Component) {
     t.Op<&Door::OpenWithSound>("OpenWithSound");
     t.Op<&Door::CloseWithSound>("CloseWithSound");
 }
+
+}  // namespace duskhouse

@@ -16,6 +16,8 @@ class GameObject;
 struct Collision2D;
 }  // namespace engine
 
+namespace duskhouse {
+
 class Door : public engine::Component {
 public:
     // Blocks the doorway; active at the end of a closing, inactive near the end of an opening.
@@ -65,3 +67,5 @@ private:
     void SetOpenState(bool open);
     void SetBlocking(bool block);
 };
+
+}  // namespace duskhouse

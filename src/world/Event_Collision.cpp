@@ -4,6 +4,8 @@
 #include "platform/core/Reflection.h"
 #include "platform/physics/Collider2D.h"
 
+namespace duskhouse {
+
 bool Event_Collision::Accepts(const engine::Collision2D& c) const {
     return !checkPlayer || (c.gameObject && c.gameObject->CompareTag("Player"));
 }
@@ -26,3 +28,5 @@ DH_REGISTER_COMPONENT(Event_Collision, engine::Component) {
     t.Field<&Event_Collision::onCollisionExit>("onCollisionExit");
     t.Field<&Event_Collision::checkPlayer>("checkPlayer");
 }
+
+}  // namespace duskhouse

@@ -9,6 +9,8 @@ namespace engine {
 struct Collision2D;
 }
 
+namespace duskhouse {
+
 class Event_Collision : public engine::Component {
 public:
     engine::CallbackList<const engine::Collision2D*> onCollisionEnter;
@@ -24,3 +26,5 @@ protected:
 private:
     bool Accepts(const engine::Collision2D& c) const;
 };
+
+}  // namespace duskhouse

@@ -4,6 +4,8 @@
 #include "platform/core/Callback.h"
 #include "platform/core/Component.h"
 
+namespace duskhouse {
+
 class Event_Trigger : public engine::Component {
 public:
     engine::CallbackList<engine::Collider2D*> onTriggerEnter;
@@ -15,3 +17,5 @@ protected:
     void OnTriggerStay2D(engine::Collider2D& other) override { onTriggerStay.Invoke(&other); }
     void OnTriggerExit2D(engine::Collider2D& other) override { onTriggerExit.Invoke(&other); }
 };
+
+}  // namespace duskhouse

@@ -7,6 +7,8 @@
 #include "platform/lighting/Light2D.h"
 #include "platform/lighting/LightSprite2D.h"
 
+namespace duskhouse {
+
 using engine::Light2D;
 using engine::LightSprite2D;
 
@@ -99,3 +101,5 @@ DH_REGISTER_COMPONENT(LightFlashing, engine::Component) {
     t.Op<&LightFlashing::FadeInLights>("FadeInLights");
     t.Op<&LightFlashing::FadeOutLights>("FadeOutLights");
 }
+
+}  // namespace duskhouse

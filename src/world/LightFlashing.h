@@ -13,6 +13,8 @@ class Light2D;
 class LightSprite2D;
 }  // namespace engine
 
+namespace duskhouse {
+
 class LightFlashing : public engine::Component {
 public:
     float onLightA = 1.0f;   // bright level
@@ -48,3 +50,5 @@ private:
 
     int flickerLoops_ = 0;
 };
+
+}  // namespace duskhouse

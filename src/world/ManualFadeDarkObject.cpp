@@ -2,6 +2,8 @@
 
 #include "platform/core/Reflection.h"
 
+namespace duskhouse {
+
 void ManualFadeDarkObject::Awake() {
     faded.Collect(gameObject());
 }
@@ -15,3 +17,5 @@ DH_REGISTER_COMPONENT(ManualFadeDarkObject, engine::Component) {
     t.Field<&T::fadeTime>("fadeTime");
     t.Op<&T::ControlVisiable>("ControlVisiable");
 }
+
+}  // namespace duskhouse

@@ -5,6 +5,8 @@
 #include "platform/core/Component.h"
 #include "world/SpriteFade.h"
 
+namespace duskhouse {
+
 class ManualFadeDarkObject : public engine::Component {
 public:
     // Found on creation: the renderers on this object and its active descendants.
@@ -17,3 +19,5 @@ public:
 protected:
     void Awake() override;
 };
+
+}  // namespace duskhouse

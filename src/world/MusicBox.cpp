@@ -9,6 +9,8 @@
 #include "world/MusicBoxController.h"
 #include "world/MusicBoxSound.h"
 
+namespace duskhouse {
+
 using engine::Vector3;
 
 void MusicBox::Awake() {
@@ -89,3 +91,5 @@ DH_REGISTER_COMPONENT(MusicBox, engine::Component) {
     t.Op<&MusicBox::OnEnterPlayer>("OnEnterPlayer");
     t.Op<&MusicBox::Lead>("Lead");
 }
+
+}  // namespace duskhouse

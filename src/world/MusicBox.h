@@ -17,6 +17,8 @@ class NavMeshAgent2D;
 class Transform;
 }  // namespace engine
 
+namespace duskhouse {
+
 class MusicBox : public engine::Component {
 public:
     // Only plans paths: speed 0, it never moves or turns the box.
@@ -48,3 +50,5 @@ private:
     int checkIn_ = 0;
     bool Passed(engine::Vector3 boxPos, engine::Vector3 childPos, float remainDis);
 };
+
+}  // namespace duskhouse

@@ -9,6 +9,8 @@
 #include "platform/core/World.h"
 #include "world/MusicBox.h"
 
+namespace duskhouse {
+
 namespace {
 
 // A box whose piece went away is no longer listed (its handle reads none).
@@ -80,3 +82,5 @@ MusicBox* MusicBoxController::ActiveMusicBox() const {
 }
 
 DH_REGISTER_COMPONENT(MusicBoxController, Singletone<MusicBoxController>) {}
+
+}  // namespace duskhouse

@@ -7,6 +7,8 @@
 #include "core/Singletone.h"
 #include "platform/core/Object.h"
 
+namespace duskhouse {
+
 class MusicBox;
 
 class MusicBoxController : public Singletone<MusicBoxController> {
@@ -29,3 +31,5 @@ public:
     // The active box, or null.
     MusicBox* ActiveMusicBox() const;
 };
+
+}  // namespace duskhouse

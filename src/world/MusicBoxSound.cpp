@@ -13,6 +13,8 @@
 #include "player/Player.h"
 #include "world/MusicBoxController.h"
 
+namespace duskhouse {
+
 using engine::Vector3;
 
 namespace {
@@ -181,3 +183,5 @@ DH_REGISTER_COMPONENT(MusicBoxSound, Singletone<MusicBoxSound>) {
     t.Op<&T::ControlSpatialBlend>("ControlSpatialBlend");
     t.Op<&T::ControlNoise>("ControlNoise");
 }
+
+}  // namespace duskhouse

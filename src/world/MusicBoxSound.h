@@ -20,6 +20,8 @@ class NavMeshAgent2D;
 class Transform;
 }  // namespace engine
 
+namespace duskhouse {
+
 class MusicBoxSound : public Singletone<MusicBoxSound> {
 public:
     // How far ahead of the child, along the path, the emitter sits; also the range
@@ -74,3 +76,5 @@ private:
     void SwapClip(const engine::Asset<engine::AudioClip>& to);
     engine::Asset<engine::AudioClip> melodyClip_;
 };
+
+}  // namespace duskhouse

@@ -3,6 +3,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
 
+namespace duskhouse {
+
 void Object::ControlActive(bool isActive) {
     gameObject().SetActive(isActive);
 }
@@ -10,3 +12,5 @@ void Object::ControlActive(bool isActive) {
 DH_REGISTER_COMPONENT(Object, engine::Component) {
     t.Op<&Object::ControlActive>("ControlActive");
 }
+
+}  // namespace duskhouse

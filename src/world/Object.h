@@ -4,8 +4,12 @@
 
 #include "platform/core/Component.h"
 
+namespace duskhouse {
+
 class Object : public engine::Component {
 public:
     // Activates or deactivates this component's own object.
     void ControlActive(bool isActive);
 };
+
+}  // namespace duskhouse

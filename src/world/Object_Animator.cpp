@@ -4,6 +4,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
 
+namespace duskhouse {
+
 void Object_Animator::Awake() {
     anim = GetComponent<engine::Animator>();
 }
@@ -15,3 +17,5 @@ void Object_Animator::SetTrigger(std::string key) {
 DH_REGISTER_COMPONENT(Object_Animator, Object) {
     t.Op<&Object_Animator::SetTrigger>("SetTrigger");
 }
+
+}  // namespace duskhouse

@@ -9,6 +9,8 @@ namespace engine {
 class Animator;
 }
 
+namespace duskhouse {
+
 class Object_Animator : public Object {
 public:
     engine::Ref<engine::Animator> anim;
@@ -18,3 +20,5 @@ public:
 protected:
     void Awake() override;
 };
+
+}  // namespace duskhouse

@@ -4,6 +4,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
 
+namespace duskhouse {
+
 void Object_AudioSource::Awake() {
     audioSource = GetComponent<engine::AudioSource>();
 }
@@ -15,3 +17,5 @@ void Object_AudioSource::Play() {
 DH_REGISTER_COMPONENT(Object_AudioSource, Object) {
     t.Op<&Object_AudioSource::Play>("Play");
 }
+
+}  // namespace duskhouse

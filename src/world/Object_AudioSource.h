@@ -7,6 +7,8 @@ namespace engine {
 class AudioSource;
 }
 
+namespace duskhouse {
+
 class Object_AudioSource : public Object {
 public:
     engine::Ref<engine::AudioSource> audioSource;
@@ -16,3 +18,5 @@ public:
 protected:
     void Awake() override;
 };
+
+}  // namespace duskhouse

@@ -7,6 +7,8 @@
 #include "platform/physics/Collider2D.h"
 #include "world/PropEvents.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
 using KestrelLibrary::EventSystem::EventParam;
@@ -65,3 +67,5 @@ DH_REGISTER_COMPONENT(Object_Bed, Object) {
     t.Field<&Object_Bed::dragSound>("dragSound");
     t.Op<&Object_Bed::ControlPush>("ControlPush");
 }
+
+}  // namespace duskhouse

@@ -14,6 +14,8 @@ class Collider2D;
 class GameObject;
 }  // namespace engine
 
+namespace duskhouse {
+
 class Object_Bed : public Object {
 public:
     engine::CallbackList<> onTriggerNextStage;
@@ -41,3 +43,5 @@ private:
     // when its children may already be gone).
     void SetDragging(bool dragging, bool report = true);
 };
+
+}  // namespace duskhouse

@@ -4,6 +4,8 @@
 #include "platform/core/Reflection.h"
 #include "world/PropEvents.h"
 
+namespace duskhouse {
+
 void Object_BlinkLightSound::PlayBlinkSound() {
     engine::AudioSource* s = blinkSound.Get();
     if (!s) {
@@ -18,3 +20,5 @@ DH_REGISTER_COMPONENT(Object_BlinkLightSound, Object) {
     t.Field<&Object_BlinkLightSound::blinkSound>("blinkSound");
     t.Op<&Object_BlinkLightSound::PlayBlinkSound>("PlayBlinkSound");
 }
+
+}  // namespace duskhouse

@@ -9,9 +9,13 @@ namespace engine {
 class AudioSource;
 }
 
+namespace duskhouse {
+
 class Object_BlinkLightSound : public Object {
 public:
     engine::Ref<engine::AudioSource> blinkSound;
 
     void PlayBlinkSound();
 };
+
+}  // namespace duskhouse

@@ -8,6 +8,8 @@ namespace engine {
 struct Collision2D;
 }
 
+namespace duskhouse {
+
 class Object_Collision : public Object {
 public:
     engine::CallbackList<const engine::Collision2D*> onCollisionEnter;
@@ -19,3 +21,5 @@ protected:
     void OnCollisionStay2D(const engine::Collision2D& c) override { onCollisionStay.Invoke(&c); }
     void OnCollisionExit2D(const engine::Collision2D& c) override { onCollisionExit.Invoke(&c); }
 };
+
+}  // namespace duskhouse

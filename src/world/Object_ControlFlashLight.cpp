@@ -2,6 +2,8 @@
 
 #include "platform/core/Reflection.h"
 
+namespace duskhouse {
+
 void Object_ControlFlashLight::ControlFlashLight() {
     if (auto* p = Player::Instance()) p->ControlFlashLight(controlType, fadeTime);
 }
@@ -11,3 +13,5 @@ DH_REGISTER_COMPONENT(Object_ControlFlashLight, Object) {
     t.Field<&Object_ControlFlashLight::controlType>("controlType");
     t.Op<&Object_ControlFlashLight::ControlFlashLight>("ControlFlashLight");
 }
+
+}  // namespace duskhouse

@@ -4,6 +4,8 @@
 #include "player/Player.h"
 #include "world/Object.h"
 
+namespace duskhouse {
+
 class Object_ControlFlashLight : public Object {
 public:
     float fadeTime = 1.0f;
@@ -11,3 +13,5 @@ public:
 
     void ControlFlashLight();
 };
+
+}  // namespace duskhouse

@@ -3,6 +3,8 @@
 #include "platform/core/Reflection.h"
 #include "world/MusicBoxSound.h"
 
+namespace duskhouse {
+
 void Object_ControlMusicBoxNoise::ControlMusicBoxNoise(bool isActive) {
     if (MusicBoxSound* sound = MusicBoxSound::Instance()) sound->ControlNoise(isActive);
 }
@@ -13,3 +15,5 @@ DH_REGISTER_COMPONENT(Object_ControlMusicBoxNoise, Object) {
     t.Op<&T::ActiveNoise>("ActiveNoise");
     t.Op<&T::InactiveNoise>("InactiveNoise");
 }
+
+}  // namespace duskhouse

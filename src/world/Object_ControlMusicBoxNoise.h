@@ -3,6 +3,8 @@
 
 #include "world/Object.h"
 
+namespace duskhouse {
+
 class Object_ControlMusicBoxNoise : public Object {
 public:
     void ControlMusicBoxNoise(bool isActive);
@@ -10,3 +12,5 @@ public:
     void ActiveNoise() { ControlMusicBoxNoise(true); }
     void InactiveNoise() { ControlMusicBoxNoise(false); }
 };
+
+}  // namespace duskhouse

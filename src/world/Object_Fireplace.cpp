@@ -6,6 +6,8 @@
 #include "world/PropEvents.h"
 #include "world/VisibleElement_Light.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
 using KestrelLibrary::EventSystem::EventParam;
@@ -77,3 +79,5 @@ DH_REGISTER_COMPONENT(Object_Fireplace, Object) {
     t.Op<&Object_Fireplace::CntrolOnOffFade>("CntrolOnOffFade");
     t.Op<&Object_Fireplace::PostOnOffEvent>("PostOnOffEvent");
 }
+
+}  // namespace duskhouse

@@ -12,6 +12,9 @@ namespace engine {
 class Animator;
 class AudioSource;
 }  // namespace engine
+
+namespace duskhouse {
+
 class VisibleElement_Light;
 
 class Object_Fireplace : public Object {
@@ -43,3 +46,5 @@ private:
     // Flag, animator and sources; the light is the caller's.
     void SwitchFire(bool isActive);
 };
+
+}  // namespace duskhouse

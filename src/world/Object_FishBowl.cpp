@@ -5,6 +5,8 @@
 #include "platform/core/Reflection.h"
 #include "world/PropEvents.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
 using KestrelLibrary::EventSystem::EventParam;
@@ -77,3 +79,5 @@ DH_REGISTER_COMPONENT(Object_FishBowl, Object) {
     t.Op<&Object_FishBowl::Drop>("Drop");
     t.Op<&Object_FishBowl::DeathFish>("DeathFish");
 }
+
+}  // namespace duskhouse

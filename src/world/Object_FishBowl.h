@@ -13,6 +13,8 @@ class Animator;
 class GameObject;
 }  // namespace engine
 
+namespace duskhouse {
+
 class Object_FishBowl : public Object {
 public:
     // Shared by every bowl; see EventPropFlags::ResetForNewGame.
@@ -44,3 +46,5 @@ private:
     void ShowDropped(bool atEnd);
     void ShowDeadFish(bool atEnd);
 };
+
+}  // namespace duskhouse

@@ -4,6 +4,8 @@
 #include "platform/core/Reflection.h"
 #include "world/PropEvents.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
 using KestrelLibrary::EventSystem::EventParam;
@@ -47,3 +49,5 @@ DH_REGISTER_COMPONENT(Object_Frame, Object) {
     t.Op<&Object_Frame::PostDropEvent>("PostDropEvent");
     t.Op<&Object_Frame::Drop>("Drop");
 }
+
+}  // namespace duskhouse

@@ -9,6 +9,8 @@ namespace engine {
 class Animator;
 }
 
+namespace duskhouse {
+
 class Object_Frame : public Object {
 public:
     // Shared by every frame; see EventPropFlags::ResetForNewGame.
@@ -33,3 +35,5 @@ private:
     // atEnd: at once in the end pose (a prop rebuilt after it happened).
     void ShowDropped(bool atEnd);
 };
+
+}  // namespace duskhouse

@@ -8,6 +8,8 @@
 #include "player/Player.h"
 #include "world/PropEvents.h"
 
+namespace duskhouse {
+
 using engine::Vector3;
 
 namespace {
@@ -71,3 +73,5 @@ DH_REGISTER_COMPONENT(Object_FrameEye, Object) {
     t.Field<&Object_FrameEye::playerRangeLeftBottomPos>("playerRangeLeftBottomPos");
     t.Field<&Object_FrameEye::playerRangeRightTopPos>("playerRangeRightTopPos");
 }
+
+}  // namespace duskhouse

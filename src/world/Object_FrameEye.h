@@ -10,6 +10,8 @@ namespace engine {
 class GameObject;
 }
 
+namespace duskhouse {
+
 class Object_FrameEye : public Object {
 public:
     // Corners of the area the eye moves in, and its rest position.
@@ -35,3 +37,5 @@ protected:
 private:
     bool ready_ = false;
 };
+
+}  // namespace duskhouse

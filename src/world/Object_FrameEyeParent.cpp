@@ -5,6 +5,8 @@
 #include "world/Object_FrameEye.h"
 #include "world/PropEvents.h"
 
+namespace duskhouse {
+
 void Object_FrameEyeParent::Start() {
     for (auto& e : eyes)
         if (Object_FrameEye* eye = e.Get()) eye->SetEnabled(isActiveEye);
@@ -19,3 +21,5 @@ DH_REGISTER_COMPONENT(Object_FrameEyeParent, Object) {
     t.Field<&Object_FrameEyeParent::isActiveEye>("isActiveEye");
     t.Field<&Object_FrameEyeParent::generalFrame>("generalFrame");
 }
+
+}  // namespace duskhouse

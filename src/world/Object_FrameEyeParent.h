@@ -10,6 +10,9 @@
 namespace engine {
 class GameObject;
 }
+
+namespace duskhouse {
+
 class Object_FrameEye;
 
 class Object_FrameEyeParent : public Object {
@@ -21,3 +24,5 @@ public:
 protected:
     void Start() override;
 };
+
+}  // namespace duskhouse

@@ -2,6 +2,8 @@
 
 #include "platform/core/Reflection.h"
 
+namespace duskhouse {
+
 void Object_Invoke::OnEnable() {
     StopSequence(invokeCor);
     invokeCor = StartSequence(InvokeCor());
@@ -21,3 +23,5 @@ DH_REGISTER_COMPONENT(Object_Invoke, Object) {
     t.Field<&Object_Invoke::onInvoke>("onInvoke");
     t.Field<&Object_Invoke::invokeTime>("invokeTime");
 }
+
+}  // namespace duskhouse

@@ -6,6 +6,8 @@
 #include "platform/core/Sequence.h"
 #include "world/Object.h"
 
+namespace duskhouse {
+
 class Object_Invoke : public Object {
 public:
     engine::CallbackList<> onInvoke;
@@ -19,3 +21,5 @@ protected:
 private:
     engine::Sequence InvokeCor();
 };
+
+}  // namespace duskhouse

@@ -4,8 +4,12 @@
 #include "platform/core/Reflection.h"
 #include "world/VisibleElement_Light.h"
 
+namespace duskhouse {
+
 void Object_Light::Awake() {
     visibleLight = GetComponent<VisibleElement_Light>();
 }
 
 DH_REGISTER_COMPONENT(Object_Light, Object) {}
+
+}  // namespace duskhouse

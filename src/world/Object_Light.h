@@ -3,6 +3,8 @@
 
 #include "world/Object.h"
 
+namespace duskhouse {
+
 class VisibleElement_Light;
 
 class Object_Light : public Object {
@@ -12,3 +14,5 @@ public:
 protected:
     void Awake() override;
 };
+
+}  // namespace duskhouse

@@ -7,6 +7,8 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/World.h"
 
+namespace duskhouse {
+
 void Object_LoopSound::Awake() {
     audioSource = gameObject().GetComponentInChildren<engine::AudioSource>(true);
 }
@@ -35,3 +37,5 @@ DH_REGISTER_COMPONENT(Object_LoopSound, Object) {
     t.Field<&Object_LoopSound::maxVolume>("maxVolume");
     t.Op<&Object_LoopSound::ControlOnOff>("ControlOnOff");
 }
+
+}  // namespace duskhouse

@@ -8,6 +8,8 @@ namespace engine {
 class AudioSource;
 }
 
+namespace duskhouse {
+
 class Object_LoopSound : public Object {
 public:
     static constexpr float kFadeTime = 2.0f;
@@ -22,3 +24,5 @@ public:
 protected:
     void Awake() override;
 };
+
+}  // namespace duskhouse

@@ -5,6 +5,8 @@
 #include "platform/physics/Physics2D.h"
 #include "player/Player.h"
 
+namespace duskhouse {
+
 void Object_RaycastTarget::Update() {
     Player* player = Player::Instance();
     engine::GameObject* flash = player ? player->flashlightTrans.Get() : nullptr;
@@ -19,3 +21,5 @@ DH_REGISTER_COMPONENT(Object_RaycastTarget, Object) {
     t.Field<&Object_RaycastTarget::checkMask>("checkMask");
     t.Field<&Object_RaycastTarget::onRaycast>("onRaycast");
 }
+
+}  // namespace duskhouse

@@ -5,6 +5,8 @@
 #include "platform/core/Callback.h"
 #include "world/Object.h"
 
+namespace duskhouse {
+
 class Object_RaycastTarget : public Object {
 public:
     static constexpr float kRayLength = 10.0f;
@@ -15,3 +17,5 @@ public:
 protected:
     void Update() override;
 };
+
+}  // namespace duskhouse

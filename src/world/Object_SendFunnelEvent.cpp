@@ -5,6 +5,8 @@
 #include "platform/core/Reflection.h"
 #include "services/EventLogManager.h"
 
+namespace duskhouse {
+
 void Object_SendFunnelEvent::SendFunnelEvent() {
     if (EventLogManager* log = EventLogManager::Instance())
         log->SendFunnelEvent(funnelType);
@@ -17,3 +19,5 @@ DH_REGISTER_COMPONENT(Object_SendFunnelEvent, engine::Component) {
     t.Field<&Object_SendFunnelEvent::funnelType>("funnelType");
     t.Op<&Object_SendFunnelEvent::SendFunnelEvent>("SendFunnelEvent");
 }
+
+}  // namespace duskhouse

@@ -4,9 +4,13 @@
 #include "platform/core/Component.h"
 #include "services/ServiceTypes.h"
 
+namespace duskhouse {
+
 class Object_SendFunnelEvent : public engine::Component {
 public:
     FunnelEventType funnelType{};
 
     void SendFunnelEvent();
 };
+
+}  // namespace duskhouse

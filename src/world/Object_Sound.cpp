@@ -4,6 +4,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
 
+namespace duskhouse {
+
 void PlayObjectSfx(SFX sfx) {
     if (auto* sm = SoundManager::Instance())
         sm->PlaySFX(sfx, 1.0f, 1.0f, false);
@@ -32,3 +34,5 @@ DH_REGISTER_COMPONENT(Object_Sound, engine::Component) {
     t.Field<&Object_Sound::playSfx>("playSfx");
     t.Op<&Object_Sound::Play>("Play");
 }
+
+}  // namespace duskhouse

@@ -5,6 +5,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Sequence.h"
 
+namespace duskhouse {
+
 class Object_Sound : public engine::Component {
 public:
     float beforeDelayTime = 0.0f;  // seconds of game time before the sound
@@ -25,3 +27,5 @@ private:
 
 // Plays one sound effect through the sound manager at full volume and normal pitch.
 void PlayObjectSfx(SFX sfx);
+
+}  // namespace duskhouse

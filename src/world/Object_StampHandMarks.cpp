@@ -4,6 +4,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
 
+namespace duskhouse {
+
 namespace {
 void Stamp(const engine::Ref<engine::GameObject>& o) {
     if (engine::GameObject* g = o.Get()) g->SetActive(true);
@@ -49,3 +51,5 @@ DH_REGISTER_COMPONENT(Object_StampHandMarks, Object) {
     t.Field<&Object_StampHandMarks::handMarks>("handMarks");
     t.Op<&Object_StampHandMarks::StartStampHandMarks>("StartStampHandMarks");
 }
+
+}  // namespace duskhouse

@@ -13,6 +13,8 @@ namespace engine {
 class GameObject;
 }
 
+namespace duskhouse {
+
 class Object_StampHandMarks : public Object {
 public:
     float invokeTime = 0.0f;  // seconds before the first hand
@@ -34,3 +36,5 @@ private:
     void HideAll();
     engine::Sequence StampCor();
 };
+
+}  // namespace duskhouse

@@ -5,6 +5,8 @@
 #include "platform/core/Reflection.h"
 #include "world/PropEvents.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
 using KestrelLibrary::EventSystem::EventParam;
@@ -46,3 +48,5 @@ DH_REGISTER_COMPONENT(Object_TV, Object) {
     t.Op<&Object_TV::ControlOnOffImmediate>("ControlOnOffImmediate");
     t.Op<&Object_TV::PostOnOffEvent>("PostOnOffEvent");
 }
+
+}  // namespace duskhouse

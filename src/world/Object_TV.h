@@ -13,6 +13,8 @@ class Animator;
 class AudioSource;
 }  // namespace engine
 
+namespace duskhouse {
+
 class Object_TV : public Object {
 public:
     // Shared by every television; not reset by a retry.
@@ -35,3 +37,5 @@ protected:
     void OnDisable() override;
     void Start() override;
 };
+
+}  // namespace duskhouse

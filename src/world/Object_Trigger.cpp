@@ -3,6 +3,8 @@
 #include "platform/core/Reflection.h"
 #include "platform/physics/Collider2D.h"
 
+namespace duskhouse {
+
 bool Object_Trigger::Accepts(const engine::Collider2D& other) const {
     return !checkPlayer || other.CompareTag("Player");
 }
@@ -25,3 +27,5 @@ DH_REGISTER_COMPONENT(Object_Trigger, Object) {
     t.Field<&Object_Trigger::onTriggerExit>("onTriggerExit");
     t.Field<&Object_Trigger::checkPlayer>("checkPlayer");
 }
+
+}  // namespace duskhouse

@@ -9,6 +9,8 @@ namespace engine {
 class Collider2D;
 }
 
+namespace duskhouse {
+
 class Object_Trigger : public Object {
 public:
     engine::CallbackList<engine::Collider2D*> onTriggerEnter;
@@ -23,3 +25,5 @@ protected:
     void OnTriggerStay2D(engine::Collider2D& other) override;
     void OnTriggerExit2D(engine::Collider2D& other) override;
 };
+
+}  // namespace duskhouse

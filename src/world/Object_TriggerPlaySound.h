@@ -5,6 +5,8 @@
 #include "audio/SoundTypes.h"
 #include "platform/core/Component.h"
 
+namespace duskhouse {
+
 class Object_TriggerPlaySound : public engine::Component {
 public:
     int playCount = 0;
@@ -15,3 +17,5 @@ protected:
     void Awake() override { remainPlayCount = playCount; }
     void OnTriggerEnter2D(engine::Collider2D& other) override;
 };
+
+}  // namespace duskhouse

@@ -4,6 +4,8 @@
 #include "platform/physics/Collider2D.h"
 #include "world/Object_Sound.h"
 
+namespace duskhouse {
+
 void Object_TriggerPlaySounds::OnTriggerEnter2D(engine::Collider2D& other) {
     if (!(playCount < 0 || remainPlayCount > 0) || !other.CompareTag("Player")) return;
     // A burst cut short by switching the object off frees the zone again.
@@ -27,3 +29,5 @@ DH_REGISTER_COMPONENT(Object_TriggerPlaySounds, engine::Component) {
     t.Field<&Object_TriggerPlaySounds::playCountAtOnce>("playCountAtOnce");
     t.Field<&Object_TriggerPlaySounds::playDelay>("playDelay");
 }
+
+}  // namespace duskhouse

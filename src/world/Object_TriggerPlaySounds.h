@@ -6,6 +6,8 @@
 #include "platform/core/Component.h"
 #include "platform/core/Sequence.h"
 
+namespace duskhouse {
+
 class Object_TriggerPlaySounds : public engine::Component {
 public:
     int playCount = 0;
@@ -24,3 +26,5 @@ protected:
 private:
     engine::Sequence Burst();
 };
+
+}  // namespace duskhouse

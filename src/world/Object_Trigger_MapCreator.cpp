@@ -7,6 +7,8 @@
 #include "platform/core/Reflection.h"
 #include "platform/physics/Collider2D.h"
 
+namespace duskhouse {
+
 void Object_Trigger_MapCreator::Awake() {
     mapTemplate_ = {};
     if (createMapTemplate.empty()) return;
@@ -68,3 +70,5 @@ DH_REGISTER_COMPONENT(Object_Trigger_MapCreator, Object_Trigger) {
     t.Field<&Object_Trigger_MapCreator::destroyMapAmount>("destroyMapAmount");
     t.Field<&Object_Trigger_MapCreator::onRevive>("onRevive");
 }
+
+}  // namespace duskhouse

@@ -11,6 +11,8 @@
 #include "player/Player.h"
 #include "world/Object_Trigger.h"
 
+namespace duskhouse {
+
 class Object_Trigger_MapCreator : public Object_Trigger {
 public:
     // Fade of the flashlight level set on contact, seconds.
@@ -35,3 +37,5 @@ protected:
 private:
     engine::Asset<engine::Template> mapTemplate_;
 };
+
+}  // namespace duskhouse

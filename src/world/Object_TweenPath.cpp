@@ -4,6 +4,8 @@
 #include "platform/core/Reflection.h"
 #include "platform/core/TweenPath.h"
 
+namespace duskhouse {
+
 void Object_TweenPath::Awake() {
     tweenPath = GetComponent<engine::TweenPath>();
 }
@@ -18,3 +20,5 @@ void Object_TweenPath::Play() {
 DH_REGISTER_COMPONENT(Object_TweenPath, Object) {
     t.Op<&Object_TweenPath::Play>("Play");
 }
+
+}  // namespace duskhouse

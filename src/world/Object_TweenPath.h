@@ -7,6 +7,8 @@ namespace engine {
 class TweenPath;
 }
 
+namespace duskhouse {
+
 class Object_TweenPath : public Object {
 public:
     engine::Ref<engine::TweenPath> tweenPath;
@@ -17,3 +19,5 @@ public:
 protected:
     void Awake() override;
 };
+
+}  // namespace duskhouse

@@ -10,6 +10,8 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 
+namespace duskhouse {
+
 namespace propevents {
 
 using KestrelLibrary::EventSystem::EVENT_TYPE;
@@ -39,3 +41,5 @@ inline void ReportMissing(const engine::Component& c, const char* type, const ch
 }
 
 }  // namespace propevents
+
+}  // namespace duskhouse

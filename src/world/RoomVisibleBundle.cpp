@@ -6,6 +6,8 @@
 #include "platform/core/Reflection.h"
 #include "world/RoomVisibleHandler.h"
 
+namespace duskhouse {
+
 void RoomVisibleBundle::Start() {
     allVisibles.clear();
     for (auto* e : gameObject().GetComponentsInChildren<VisibleElement>(true)) allVisibles.emplace_back(e);
@@ -55,3 +57,5 @@ DH_REGISTER_COMPONENT(RoomVisibleBundle, engine::Component) {
     t.Field<&T::visibleTime>("visibleTime");
     t.Field<&T::invisibleTime>("invisibleTime");
 }
+
+}  // namespace duskhouse

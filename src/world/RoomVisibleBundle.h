@@ -10,6 +10,8 @@
 #include "platform/core/Object.h"
 #include "world/VisibleElement.h"
 
+namespace duskhouse {
+
 class RoomVisibleHandler;
 
 class RoomVisibleBundle : public engine::Component {
@@ -32,3 +34,5 @@ public:
 protected:
     void Start() override;
 };
+
+}  // namespace duskhouse

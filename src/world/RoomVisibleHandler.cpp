@@ -6,6 +6,8 @@
 #include "platform/physics/Collider2D.h"
 #include "world/RoomVisibleBundle.h"
 
+namespace duskhouse {
+
 namespace {
 
 void Append(std::vector<engine::Ref<VisibleElement>>& out,
@@ -42,3 +44,5 @@ DH_REGISTER_COMPONENT(RoomVisibleHandler, engine::Component) {
     t.Field<&T::visibleObjects>("visibleObjects");
     t.Field<&T::visibleGhostObjects>("visibleGhostObjects");
 }
+
+}  // namespace duskhouse

@@ -11,6 +11,9 @@
 namespace engine {
 class GameObject;
 }
+
+namespace duskhouse {
+
 class RoomVisibleBundle;
 
 class RoomVisibleHandler : public engine::Component {
@@ -30,3 +33,5 @@ protected:
     void OnTriggerEnter2D(engine::Collider2D& other) override;
     void OnTriggerExit2D(engine::Collider2D& other) override;
 };
+
+}  // namespace duskhouse

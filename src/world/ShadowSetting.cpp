@@ -5,6 +5,8 @@
 #include "core/DataManager.h"
 #include "platform/core/Log.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 
 bool ShadowSettingOn() {
@@ -29,3 +31,5 @@ void ShadowListener::Remove() {
     bus_ = nullptr;
     listener_.reset();
 }
+
+}  // namespace duskhouse

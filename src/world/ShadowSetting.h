@@ -7,6 +7,8 @@
 #include "core/EventLibrary.h"
 #include "platform/core/Object.h"
 
+namespace duskhouse {
+
 // The stored shadow setting; on when there is no data store.
 bool ShadowSettingOn();
 
@@ -22,3 +24,5 @@ private:
     engine::Ref<Bus> bus_;
     std::optional<Bus::OnEvent> listener_;
 };
+
+}  // namespace duskhouse

@@ -4,6 +4,8 @@
 #include "platform/core/Reflection.h"
 #include "platform/render/SpriteRenderer.h"
 
+namespace duskhouse {
+
 int SortingOrderByY::OrderFor(float worldY) {
     return -static_cast<int>(worldY * 10.0f);
 }
@@ -20,3 +22,5 @@ void SortingOrderByY::Update() {
 DH_REGISTER_COMPONENT(SortingOrderByY, engine::Component) {
     t.Field<&SortingOrderByY::sortingOrder>("sortingOrder");
 }
+
+}  // namespace duskhouse

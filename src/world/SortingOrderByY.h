@@ -8,6 +8,8 @@ namespace engine {
 class SpriteRenderer;
 }
 
+namespace duskhouse {
+
 class SortingOrderByY : public engine::Component {
 public:
     // The order last given to the renderer: -trunc(world y * 10).
@@ -23,3 +25,5 @@ protected:
 private:
     engine::Ref<engine::SpriteRenderer> renderer_;
 };
+
+}  // namespace duskhouse

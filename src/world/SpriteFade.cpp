@@ -5,6 +5,8 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/SpriteTweens.h"
 
+namespace duskhouse {
+
 void FadedSprites::Collect(engine::GameObject& root) {
     sprites.clear();
     beforeColors.clear();
@@ -28,3 +30,5 @@ void FadeSpriteColor(engine::SpriteRenderer* renderer, engine::Color target, flo
     }
     engine::DOColor(renderer, target, fadeTime);
 }
+
+}  // namespace duskhouse

@@ -13,6 +13,8 @@ class GameObject;
 class SpriteRenderer;
 }  // namespace engine
 
+namespace duskhouse {
+
 struct FadedSprites {
     std::vector<engine::Ref<engine::SpriteRenderer>> sprites;
     std::vector<engine::Color> beforeColors;
@@ -26,3 +28,5 @@ struct FadedSprites {
 // Kills the colour tweens on the renderer (without completing them) and fades it to
 // `target` over fadeTime seconds; at once when fadeTime is 0 or less.
 void FadeSpriteColor(engine::SpriteRenderer* renderer, engine::Color target, float fadeTime);
+
+}  // namespace duskhouse

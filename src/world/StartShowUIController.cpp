@@ -9,6 +9,8 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 
+namespace duskhouse {
+
 void StartShowUIController::Start() {
     if (Instance() != this) return;
     // Read once: the game scene counts the new game only after the intro.
@@ -55,3 +57,5 @@ DH_REGISTER_COMPONENT(StartShowUIController, Singletone<StartShowUIController>) 
     t.Op<&StartShowUIController::EndPictureShow>("EndPictureShow");
     t.Op<&StartShowUIController::EndOpenEyePanel>("EndOpenEyePanel");
 }
+
+}  // namespace duskhouse

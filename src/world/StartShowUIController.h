@@ -14,6 +14,8 @@ namespace engine {
 class GameObject;
 }
 
+namespace duskhouse {
+
 class StartShowUIController : public Singletone<StartShowUIController> {
 public:
     engine::Ref<engine::GameObject> picturePanel;
@@ -36,3 +38,5 @@ private:
     bool canSkip_ = false;
     bool ended_ = false;
 };
+
+}  // namespace duskhouse

@@ -4,6 +4,8 @@
 
 #include "platform/core/Component.h"
 
+namespace duskhouse {
+
 class StartShow_OpenEye : public engine::Component {
 public:
     void PlayStandSound();
@@ -12,3 +14,5 @@ public:
     void PlayFemaleBreathing();
     void EndShow();
 };
+
+}  // namespace duskhouse

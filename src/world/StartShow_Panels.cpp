@@ -8,6 +8,8 @@
 #include "world/StartShow_OpenEye.h"
 #include "world/StartShow_Picture.h"
 
+namespace duskhouse {
+
 namespace {
 void Play(SFX sfx, float volume) {
     if (SoundManager* sm = SoundManager::Instance()) sm->PlaySFX(sfx, volume, 1.0f, false);
@@ -70,3 +72,5 @@ DH_REGISTER_COMPONENT(StartShow_OpenEye, engine::Component) {
     t.Op<&StartShow_OpenEye::PlayFemaleBreathing>("PlayFemaleBreathing");
     t.Op<&StartShow_OpenEye::EndShow>("EndShow");
 }
+
+}  // namespace duskhouse

@@ -4,6 +4,8 @@
 
 #include "platform/core/Component.h"
 
+namespace duskhouse {
+
 class StartShow_Picture : public engine::Component {
 public:
     void PlayFlapPaperSound();
@@ -12,3 +14,5 @@ public:
     void PlayStartShowShortMusicSound();
     void EndShow();
 };
+
+}  // namespace duskhouse

@@ -2,6 +2,10 @@
 
 #include "platform/core/Reflection.h"
 
+namespace duskhouse {
+
 void VisibleElement::ControlVisiable(bool /*isVisible*/, float /*fadeTime*/) {}
 
 DH_REGISTER_COMPONENT(VisibleElement, engine::Component) {}
+
+}  // namespace duskhouse

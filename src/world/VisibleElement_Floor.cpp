@@ -5,6 +5,8 @@
 #include "platform/render/SpriteRenderer.h"
 #include "world/SpriteFade.h"
 
+namespace duskhouse {
+
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;
 using KestrelLibrary::EventSystem::EventParam;
@@ -46,3 +48,5 @@ void VisibleElement_Floor::Apply(bool visible, float time, bool shadowOn) {
 }
 
 DH_REGISTER_COMPONENT(VisibleElement_Floor, VisibleElement) {}
+
+}  // namespace duskhouse

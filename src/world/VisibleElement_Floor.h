@@ -13,6 +13,8 @@ namespace engine {
 class SpriteRenderer;
 }
 
+namespace duskhouse {
+
 class VisibleElement_Floor : public VisibleElement {
 public:
     // The renderer's colour on creation.
@@ -35,3 +37,5 @@ private:
     engine::Ref<engine::SpriteRenderer> renderer_;
     ShadowListener shadow_;
 };
+
+}  // namespace duskhouse

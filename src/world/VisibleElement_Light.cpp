@@ -7,6 +7,8 @@
 #include "platform/lighting/Light2D.h"
 #include "platform/lighting/LightSprite2D.h"
 
+namespace duskhouse {
+
 using engine::Light2D;
 using engine::LightSprite2D;
 
@@ -170,3 +172,5 @@ DH_REGISTER_COMPONENT(VisibleElement_Light, VisibleElement) {
 
 // Fields and operations come from the base type's registration.
 DH_REGISTER_COMPONENT(VisibleElement_Light_Flash, VisibleElement_Light) {}
+
+}  // namespace duskhouse

@@ -16,6 +16,8 @@ class Light2D;
 class LightSprite2D;
 }  // namespace engine
 
+namespace duskhouse {
+
 class VisibleElement_Light : public VisibleElement {
 public:
     // Called at the start of every dim phase of the blink (not when both levels are equal).
@@ -88,3 +90,5 @@ private:
 
 // A separate kind of light element for scene data; behaves as VisibleElement_Light.
 class VisibleElement_Light_Flash : public VisibleElement_Light {};
+
+}  // namespace duskhouse

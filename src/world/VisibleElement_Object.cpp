@@ -2,6 +2,8 @@
 
 #include "platform/core/Reflection.h"
 
+namespace duskhouse {
+
 void VisibleElement_Object::Awake() {
     faded.Collect(gameObject());
 }
@@ -11,3 +13,5 @@ void VisibleElement_Object::ControlVisiable(bool isVisible, float fadeTime) {
 }
 
 DH_REGISTER_COMPONENT(VisibleElement_Object, VisibleElement) {}
+
+}  // namespace duskhouse

@@ -5,6 +5,8 @@
 #include "world/SpriteFade.h"
 #include "world/VisibleElement.h"
 
+namespace duskhouse {
+
 class VisibleElement_Object : public VisibleElement {
 public:
     // Found on creation: the renderers on this object and its active descendants,
@@ -16,3 +18,5 @@ public:
 protected:
     void Awake() override;
 };
+
+}  // namespace duskhouse

@@ -23,6 +23,8 @@
 #include "platform/render/RenderSystem.h"
 #include "player/Player.h"
 
+using namespace duskhouse;
+
 namespace {
 
 namespace fs = std::filesystem;

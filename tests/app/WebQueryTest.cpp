@@ -8,6 +8,8 @@
 
 #include "app/WebQuery.h"
 
+using namespace duskhouse;
+
 namespace duskhouse {
 namespace {
 

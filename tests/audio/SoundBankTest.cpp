@@ -14,6 +14,8 @@
 #include "platform/core/Assets.h"
 #include "support/Process.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "platform/core/Settings.h"
 #include "platform/core/World.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 using audiotest::Tone;
 

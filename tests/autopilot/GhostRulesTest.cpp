@@ -9,6 +9,8 @@
 #include <cmath>
 #include <optional>
 
+using namespace duskhouse;
+
 using engine::Vector3;
 using namespace duskhouse::autopilot;
 

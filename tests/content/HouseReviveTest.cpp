@@ -24,6 +24,8 @@
 #include "world/ChildsRoom.h"
 #include "world/Door.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "player/Player.h"
 #include "world/ChildsRoom.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 TEST(HouseStart, TheRoomTheChildStartsInIsShownWhateverFrameTheHouseArrivesOn) {

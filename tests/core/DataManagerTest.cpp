@@ -11,6 +11,8 @@
 #include "platform/core/Settings.h"
 #include "platform/core/World.h"
 
+using namespace duskhouse;
+
 namespace fs = std::filesystem;
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;

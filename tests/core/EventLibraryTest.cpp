@@ -9,6 +9,8 @@
 #include "core/EventLibrary.h"
 #include "platform/core/World.h"
 
+using namespace duskhouse;
+
 using namespace KestrelLibrary::EventSystem;
 
 namespace {

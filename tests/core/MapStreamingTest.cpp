@@ -7,6 +7,8 @@
 #include "platform/navigation/NavMeshAgent2D.h"
 #include "platform/navigation/NavMeshSource2D.h"
 
+using namespace duskhouse;
+
 using namespace streamtest;
 
 namespace {

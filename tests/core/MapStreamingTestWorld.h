@@ -28,6 +28,8 @@
 #include "world/MusicBoxController.h"
 #include "world/Object_Trigger_MapCreator.h"
 
+using namespace duskhouse;
+
 namespace streamtest {
 
 using namespace engine;

@@ -16,6 +16,8 @@
 #include "platform/navigation/NavMeshSurface2D.h"
 #include "platform/render/LineRenderer.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 namespace {

@@ -15,6 +15,8 @@
 #include "platform/core/World.h"
 #include "platform/device/Device.h"
 
+using namespace duskhouse;
+
 namespace fs = std::filesystem;
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;

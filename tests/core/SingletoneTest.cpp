@@ -6,6 +6,8 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/core/World.h"
 
+using namespace duskhouse;
+
 namespace {
 
 class Manager : public Singletone<Manager> {

@@ -17,6 +17,8 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "player/Player.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 namespace {

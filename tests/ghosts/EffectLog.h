@@ -9,6 +9,8 @@
 #include "audio/SoundManager.h"
 #include "platform/audio/AudioSource.h"
 
+using namespace duskhouse;
+
 struct HeardEffect {
     int frame;
     std::string clip;

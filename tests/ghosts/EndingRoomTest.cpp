@@ -22,6 +22,8 @@
 #include "world/Object_FishBowl.h"
 #include "world/Object_Frame.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 TEST(EndingRoom, TheShowHoldsTheChildThenTheEndingStoresTheClearAndReturnsToTheTitle) {

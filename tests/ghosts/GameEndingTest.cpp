@@ -9,6 +9,8 @@
 #include "player/PlayerTestWorld.h"
 #include "player/TouchPanel.h"
 
+using namespace duskhouse;
+
 using namespace playertest;
 
 namespace {

@@ -19,6 +19,8 @@
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;

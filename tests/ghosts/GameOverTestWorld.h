@@ -19,6 +19,8 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
 
+using namespace duskhouse;
+
 namespace gameovertest {
 
 using namespace engine;

@@ -6,6 +6,8 @@
 #include "GhostTestWorld.h"
 #include "ghosts/Ghost_Baby.h"
 
+using namespace duskhouse;
+
 using namespace ghosttest;
 
 namespace {

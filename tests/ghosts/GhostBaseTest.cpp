@@ -12,6 +12,8 @@
 #include "ghosts/Ghost_Grandmother.h"
 #include "ghosts/Ghost_Mom.h"
 
+using namespace duskhouse;
+
 using namespace ghosttest;
 
 TEST(GhostFacing, TurnsToTheFirstDiagonalWithinFortyFiveDegreesUnlessItsOwnStillFits) {

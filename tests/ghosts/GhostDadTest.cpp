@@ -5,6 +5,8 @@
 #include "GhostTestWorld.h"
 #include "ghosts/Ghost_Dad.h"
 
+using namespace duskhouse;
+
 using namespace ghosttest;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "ghosts/Ghost_Grandfather.h"
 #include "ghosts/Ghost_Grandmother.h"
 
+using namespace duskhouse;
+
 using namespace ghosttest;
 
 namespace {

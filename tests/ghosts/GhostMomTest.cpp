@@ -10,6 +10,8 @@
 #include "player/Player.h"
 #include "world/VisibleElement_Light.h"
 
+using namespace duskhouse;
+
 using namespace ghosttest;
 
 namespace {

@@ -26,6 +26,8 @@
 #include "player/Player.h"
 #include "ui/CaptionPanel.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;

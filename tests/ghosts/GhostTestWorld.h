@@ -32,6 +32,8 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "player/Player.h"
 
+using namespace duskhouse;
+
 namespace ghosttest {
 
 using namespace engine;

@@ -26,6 +26,8 @@
 #include "services/ServiceFakes.h"
 #include "world/ChildsRoom.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 namespace {

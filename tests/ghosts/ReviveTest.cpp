@@ -15,6 +15,8 @@
 #include "world/Object_Frame.h"
 #include "world/Object_TV.h"
 
+using namespace duskhouse;
+
 using namespace gameovertest;
 
 namespace {

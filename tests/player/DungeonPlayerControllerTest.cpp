@@ -5,6 +5,8 @@
 #include "platform/input/InputSystem.h"
 #include "player/DungeonPlayerController.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 TEST(DungeonPlayerController, LetterKeysMoveItFourUnitsASecondAlongTheAxes) {

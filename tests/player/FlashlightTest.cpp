@@ -7,6 +7,8 @@
 #include "PlayerTestWorld.h"
 #include "player/FlashlightButton.h"
 
+using namespace duskhouse;
+
 using namespace playertest;
 
 namespace {

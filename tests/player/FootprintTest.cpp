@@ -9,6 +9,8 @@
 #include "player/Footprint.h"
 #include "player/FootprintMaker.h"
 
+using namespace duskhouse;
+
 using namespace playertest;
 
 namespace {

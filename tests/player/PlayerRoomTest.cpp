@@ -13,6 +13,8 @@
 #include "platform/lighting/LightingSystem.h"
 #include "player/Player.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 namespace {

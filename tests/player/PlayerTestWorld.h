@@ -26,6 +26,8 @@
 #include "player/Player.h"
 #include "world/VisibleElement_Light.h"
 
+using namespace duskhouse;
+
 namespace playertest {
 
 using namespace engine;

@@ -7,6 +7,8 @@
 #include "platform/render/Camera.h"
 #include "player/TouchPanel.h"
 
+using namespace duskhouse;
+
 using namespace playertest;
 
 namespace {

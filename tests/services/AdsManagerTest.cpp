@@ -5,6 +5,8 @@
 #include "platform/core/Log.h"
 #include "services/ServiceTestWorld.h"
 
+using namespace duskhouse;
+
 using namespace servicetest;
 
 namespace {

@@ -14,6 +14,8 @@
 #include "services/EventLogManager.h"
 #include "services/ServiceTestWorld.h"
 
+using namespace duskhouse;
+
 using namespace servicetest;
 namespace fs = std::filesystem;
 

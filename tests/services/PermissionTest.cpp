@@ -12,6 +12,8 @@
 #include "services/PermissionManager.h"
 #include "services/ServiceTestWorld.h"
 
+using namespace duskhouse;
+
 using namespace servicetest;
 using namespace Orbis::Content;
 

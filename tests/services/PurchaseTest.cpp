@@ -13,6 +13,8 @@
 #include "services/NoAdsButton.h"
 #include "services/ServiceTestWorld.h"
 
+using namespace duskhouse;
+
 using namespace servicetest;
 namespace svc = engine::services;
 

@@ -15,6 +15,8 @@
 #include "platform/core/World.h"
 #include "services/ServiceFakes.h"
 
+using namespace duskhouse;
+
 namespace servicetest {
 
 using KestrelLibrary::EventSystem::EVENT_TYPE;

@@ -26,6 +26,8 @@
 #include "ui/PopUp.h"
 #include "ui/PopUp_Setting.h"
 
+using namespace duskhouse;
+
 namespace fs = std::filesystem;
 using Orbis::Content::PermissionManager;
 

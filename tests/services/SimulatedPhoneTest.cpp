@@ -6,6 +6,8 @@
 #include "services/IapManager.h"
 #include "services/ServiceTestWorld.h"
 
+using namespace duskhouse;
+
 using namespace servicetest;
 
 namespace {

@@ -38,6 +38,8 @@
 #include "player/Player.h"
 #include "world/Object_Trigger_MapCreator.h"
 
+using namespace duskhouse;
+
 #if defined(__SANITIZE_ADDRESS__)
 #define DH_SOAK_SANITIZED 1
 #elif defined(__has_feature)

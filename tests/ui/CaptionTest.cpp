@@ -13,6 +13,8 @@
 #include "ui/LocalizationManager.h"
 #include "ui/SoundCaption.h"
 
+using namespace duskhouse;
+
 namespace {
 
 using engine::Vector3;

@@ -9,6 +9,8 @@
 #include "ui/GuidePanel.h"
 #include "ui/LocalizationManager.h"
 
+using namespace duskhouse;
+
 namespace {
 
 TEST(TapController, SelectsOneTabAndRemembersItThroughANegativeIndex) {

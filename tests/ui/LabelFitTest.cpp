@@ -30,6 +30,8 @@
 #include "ui/PopUp.h"
 #include "ui/PopUp_Setting.h"
 
+using namespace duskhouse;
+
 namespace fs = std::filesystem;
 
 namespace {

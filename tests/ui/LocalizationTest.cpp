@@ -21,6 +21,8 @@
 #include "ui/LocalizationManager.h"
 #include "ui/Translator.h"
 
+using namespace duskhouse;
+
 namespace fs = std::filesystem;
 using KestrelLibrary::EventSystem::EventManager;
 

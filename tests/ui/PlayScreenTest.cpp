@@ -26,6 +26,8 @@
 #include "ui/PopUp.h"
 #include "world/MusicBoxSound.h"
 
+using namespace duskhouse;
+
 namespace fs = std::filesystem;
 using engine::Key;
 using engine::PadButton;

@@ -33,6 +33,8 @@
 #include "ui/PopUps.h"
 #include "ui/ScreenControllers.h"
 
+using namespace duskhouse;
+
 namespace fs = std::filesystem;
 using engine::Key;
 
@@ -196,7 +198,7 @@ TEST_F(Screens, SettingsByKeyboardSurviveARestart) {
     world->RunFrames(140);
     EXPECT_EQ(world->activeScene().name, "StartShow") << "the start button leads to the intro";
     // Content without the next scene: the screen logs it and stays.
-    EXPECT_FALSE(::Screens::LoadFirstExisting({"NoSuchIntro"}, "Title"));
+    EXPECT_FALSE(duskhouse::Screens::LoadFirstExisting({"NoSuchIntro"}, "Title"));
     EXPECT_EQ(log.Count("Title: no scene to go on to (NoSuchIntro); staying"), 1u);
 
     // A restart keeps the language and the volume.

@@ -12,6 +12,8 @@
 #include "world/RoomVisibleHandler.h"
 #include "world/VisibleElement_Object.h"
 
+using namespace duskhouse;
+
 namespace roomtest {
 
 // Empty when the room under `at` shows; otherwise what is wrong, for the failure message.

@@ -19,6 +19,8 @@
 #include "world/Object_TV.h"
 #include "world/VisibleElement_Light.h"
 
+using namespace duskhouse;
+
 namespace {
 
 using namespace worldtest;

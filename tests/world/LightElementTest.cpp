@@ -12,6 +12,8 @@
 #include "world/LightFlashing.h"
 #include "world/VisibleElement_Light.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 namespace {

@@ -19,6 +19,8 @@
 #include "world/MusicBoxController.h"
 #include "world/MusicBoxSound.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 
 namespace {

@@ -21,6 +21,8 @@
 #include "world/MusicBoxController.h"
 #include "world/MusicBoxSound.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;

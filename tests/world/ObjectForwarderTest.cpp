@@ -12,6 +12,8 @@
 #include "world/Object_SendFunnelEvent.h"
 #include "world/Object_TweenPath.h"
 
+using namespace duskhouse;
+
 using namespace playertest;
 
 TEST(ObjectRaycastTarget, CallsOnEveryFrameTheBeamLineHitsItsLayersOnly) {

@@ -16,6 +16,8 @@
 #include "world/Object_TriggerPlaySound.h"
 #include "world/Object_TriggerPlaySounds.h"
 
+using namespace duskhouse;
+
 using namespace objtest;
 
 TEST(ObjectTrigger, TheTagCheckDecidesWhoSetsAZoneOff) {
@@ -129,7 +131,7 @@ TEST(ObjectTrigger, SceneDataPassesTheOtherObjectAndControlActiveSwitchesWholeOb
     // A code listener on a list hands a data call the other object as its argument.
     CallbackList<Collider2D*> list;
     PersistentCall call;
-    call.target = Ref<engine::Object>(lamp->GetComponent<::Object>());
+    call.target = Ref<engine::Object>(lamp->GetComponent<duskhouse::Object>());
     call.dynamicArg = true;
     CallArg seen;
     static CallArg* sink = nullptr;

@@ -19,6 +19,8 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody2D.h"
 
+using namespace duskhouse;
+
 namespace objtest {
 
 using namespace engine;

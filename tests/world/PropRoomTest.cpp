@@ -22,6 +22,8 @@
 #include "world/Object_Frame.h"
 #include "world/Object_TV.h"
 
+using namespace duskhouse;
+
 namespace {
 
 using namespace engine;

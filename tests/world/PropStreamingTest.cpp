@@ -12,6 +12,8 @@
 #include "world/Object_FishBowl.h"
 #include "world/Object_Frame.h"
 
+using namespace duskhouse;
+
 namespace {
 
 TEST(EventProps, ADroppedBowlStaysDroppedInItsPieceRebuiltByAReviveAndStandsAgainAfterTheReset) {

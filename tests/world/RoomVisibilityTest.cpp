@@ -20,6 +20,8 @@
 #include "world/RoomVisibleBundle.h"
 #include "world/SortingOrderByY.h"
 
+using namespace duskhouse;
+
 using namespace engine;
 using KestrelLibrary::EventSystem::EVENT_TYPE;
 using KestrelLibrary::EventSystem::EventLibrary;

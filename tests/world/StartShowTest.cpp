@@ -15,6 +15,8 @@
 #include "platform/input/InputScript.h"
 #include "world/StartShowUIController.h"
 
+using namespace duskhouse;
+
 namespace {
 
 using namespace engine;

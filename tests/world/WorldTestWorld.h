@@ -11,6 +11,8 @@
 #include "platform/physics/Rigidbody2D.h"
 #include "world/Door.h"
 
+using namespace duskhouse;
+
 namespace worldtest {
 
 using namespace playertest;
