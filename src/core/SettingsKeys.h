@@ -16,7 +16,7 @@
 // | PermissionSaveData       | string | empty                   | the permission notice       |
 // | volumeBGM                | float  | 1.0                     | sound manager               |
 // | volumeSFX                | float  | 1.0                     | sound manager               |
-// | isActiveCaption          | bool   | false (captions off)    | the settings popup          |
+// | isActiveCaption          | bool   | true (captions on)      | the settings popup          |
 // | brightness               | float  | 0.5 (as drawn)          | the settings popup          |
 // | isFullScreen             | bool   | false (a window)        | the settings popup          |
 // | keyWalkUp .. keyWalkRight| int    | W, S, A, D (Key numbers)| the settings popup          |

@@ -21,7 +21,9 @@ CaptionDirection DirectionOf(engine::Vector3 listener, engine::Vector3 emitter, 
 }
 
 bool CaptionPanel::CaptionsOn() {
-    return GetStoredBool(SettingsKeys::isActiveCaption, false);
+    // On until the player turns them off: the sounds are how the house shows the way,
+    // and a player who cannot hear them must still be able to read them.
+    return GetStoredBool(SettingsKeys::isActiveCaption, true);
 }
 void CaptionPanel::SetCaptionsOn(bool on) {
     SetStoredBool(SettingsKeys::isActiveCaption, on);

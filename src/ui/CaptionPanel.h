@@ -1,7 +1,7 @@
 #pragma once
 // Sound captions: a short translated line for a sound the player must hear, with a
 // marker for the side it comes from, shown while the sound plays and captions are
-// on (stored as "isActiveCaption", off until the player turns them on).
+// on (stored as "isActiveCaption", on until the player turns them off).
 //
 // Sounds opt in from scene data with a SoundCaption next to their AudioSource (or
 // naming a sound-manager effect). The panel sits on a screen canvas and owns a few

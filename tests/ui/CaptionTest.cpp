@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "core/EventLibrary.h"
+#include "core/SettingsKeys.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/AudioTestUtil.h"
@@ -77,9 +78,16 @@ struct CaptionWorld {
 
 TEST(Captions, ALineShowsWhileTheSoundPlaysAndCaptionsAreOn) {
     CaptionWorld w;
+    // A first start: nothing stored, captions on.
+    engine::GetSettings().DeleteKey(SettingsKeys::isActiveCaption);
     w.source->Play();
     w.world->Frame();
-    EXPECT_EQ(w.line->text, "") << "captions start off";
+    EXPECT_EQ(w.line->text, "◀  Breathing");
+    // The player's own choice of off is kept, and on again is shown.
+    CaptionPanel::SetCaptionsOn(false);
+    w.world->Frame();
+    EXPECT_EQ(w.line->text, "");
+    EXPECT_FALSE(CaptionPanel::CaptionsOn());
     CaptionPanel::SetCaptionsOn(true);
     w.world->Frame();
     EXPECT_EQ(w.line->text, "◀  Breathing");
