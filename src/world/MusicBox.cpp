@@ -1,5 +1,7 @@
 #include "world/MusicBox.h"
 
+#include <algorithm>
+
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
@@ -12,6 +14,11 @@
 namespace duskhouse {
 
 using engine::Vector3;
+
+namespace {
+// Walking distance at which the child counts as at the next box, whatever its passRange.
+constexpr float kReachNext = 1.0f;
+}  // namespace
 
 void MusicBox::Awake() {
     trans = &transform();
@@ -35,10 +42,17 @@ void MusicBox::Update() {
     if (!player) return;
     const Vector3 boxPos = trans->position();
     const Vector3 childPos = player->transform().position();
+    MusicBoxController* c = MusicBoxController::Instance();
+    // After a revive the rebuilt pieces list their boxes from the start of the piece;
+    // the child may stand far past the first ones.
+    if (c && c->SettlePending()) {
+        c->LeadFromChild(childPos);
+        if (c->ActiveMusicBox() != this) return;
+    }
     agent->SetDestination(childPos);
     const float remainDis = GetRemainDistance(boxPos, childPos, agent->path().corners);
     if (Passed(boxPos, childPos, remainDis)) {
-        if (MusicBoxController* c = MusicBoxController::Instance()) c->RemoveMusicBox(this);
+        if (c) c->RemoveMusicBox(this);
         return;
     }
     if (MusicBoxSound* sound = MusicBoxSound::Instance()) {
@@ -51,20 +65,28 @@ bool MusicBox::Passed(Vector3 boxPos, Vector3 childPos, float remainDis) {
     if (remainDis > 0 && remainDis <= passRange) cameBy_ = true;
     MusicBoxController* c = MusicBoxController::Instance();
     const MusicBox* next = c ? c->NextAfter(this) : nullptr;
-    if (!cameBy_ || !next) return false;
+    if (!next) return false;
     // A few times a second is plenty for a walking child.
-    if (--checkIn_ > 0 && next == nextBox_) return false;
+    if (next != nextBox_) {
+        nextBox_ = next;
+        toNext_ = -1;
+        checkIn_ = 0;
+    }
+    if (--checkIn_ > 0) return false;
     checkIn_ = 10;
     std::vector<Vector3> corners;
     const Vector3 nextPos = next->transform().position();
-    if (next != nextBox_ || toNext_ < 0) {
-        nextBox_ = next;
+    if (!engine::NavMesh::CalculatePath(childPos, nextPos, corners)) return false;
+    const float childToNext = engine::NavMesh::PathLength(corners);
+    // The child went on by another way and is already at the next box: this one would
+    // only call it back.
+    if (childToNext <= std::max(next->passRange, kReachNext)) return true;
+    if (!cameBy_) return false;
+    if (toNext_ < 0)
         toNext_ = engine::NavMesh::CalculatePath(boxPos, nextPos, corners)
                       ? engine::NavMesh::PathLength(corners)
                       : -1;
-    }
-    if (toNext_ < 0 || !engine::NavMesh::CalculatePath(childPos, nextPos, corners)) return false;
-    return engine::NavMesh::PathLength(corners) < toNext_;
+    return toNext_ >= 0 && childToNext < toNext_;
 }
 
 void MusicBox::Lead() {

@@ -1,12 +1,14 @@
 #include "world/MusicBoxController.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Reflection.h"
 #include "platform/core/World.h"
+#include "platform/navigation/NavMesh.h"
 #include "world/MusicBox.h"
 
 namespace duskhouse {
@@ -65,6 +67,35 @@ void MusicBoxController::DestroyAllMusicBox() {
     for (auto& b : musicBoxList)
         if (MusicBox* box = b.Get()) box->gameObject().world().Destroy(box);
     musicBoxList.clear();
+    settlePending_ = true;
+}
+
+void MusicBoxController::LeadFromChild(engine::Vector3 childPos) {
+    Prune(musicBoxList);
+    // Nothing listed yet (a box on its way out still updates this frame): wait for them.
+    if (musicBoxList.empty()) return;
+    settlePending_ = false;
+    if (musicBoxList.size() < 2) return;
+    std::vector<engine::Vector3> corners;
+    auto walk = [&](engine::Vector3 from, engine::Vector3 to) {
+        return engine::NavMesh::CalculatePath(from, to, corners) ? engine::NavMesh::PathLength(corners)
+                                                                 : std::numeric_limits<float>::max() / 4;
+    };
+    auto at = [&](size_t i) { return musicBoxList[i]->transform().position(); };
+    // The stretch between two boxes the child stands on: the one it is the least way
+    // off; on it, past the first box once it is nearer the second than the first is.
+    size_t lead = 0;
+    float leastDetour = std::numeric_limits<float>::max();
+    for (size_t i = 0; i + 1 < musicBoxList.size(); ++i) {
+        const float between = walk(at(i), at(i + 1));
+        const float toNext = walk(childPos, at(i + 1));
+        const float detour = walk(at(i), childPos) + toNext - between;
+        if (detour < leastDetour) {
+            leastDetour = detour;
+            lead = toNext < between ? i + 1 : i;
+        }
+    }
+    LeadFrom(musicBoxList[lead].Get());
 }
 
 void MusicBoxController::DestroyMusicBox(MusicBox* target) {

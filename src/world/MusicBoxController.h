@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Singletone.h"
+#include "platform/core/Math.h"
 #include "platform/core/Object.h"
 
 namespace duskhouse {
@@ -24,12 +25,22 @@ public:
     void LeadFrom(MusicBox* target);
     // The box listed after `box`, or null.
     MusicBox* NextAfter(const MusicBox* box) const;
-    // Destroys the music box component of every listed box (the objects stay) and empties the list.
+    // Destroys the music box component of every listed box (the objects stay) and empties
+    // the list. It is the revive's: the next box to guide settles on the child first.
     void DestroyAllMusicBox();
+    // Whether the boxes listed since the last DestroyAllMusicBox still have to settle.
+    bool SettlePending() const { return settlePending_; }
+    // The child stands at `childPos` (after a revive): the box to guide is the one
+    // nearest it along the way, or the one after it if the child is already past that
+    // one (nearer the next box than the box itself is); the boxes before it are dropped.
+    void LeadFromChild(engine::Vector3 childPos);
     // Takes the box off the list without switching anything.
     void DestroyMusicBox(MusicBox* target);
     // The active box, or null.
     MusicBox* ActiveMusicBox() const;
+
+private:
+    bool settlePending_ = false;
 };
 
 }  // namespace duskhouse

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "core/EventLibrary.h"
 #include "platform/audio/AudioSource.h"
@@ -219,6 +220,46 @@ TEST_F(MusicBoxRoom, EnteringALaterBoxsStretchDropsTheBoxesBehindIt) {
     box1->Lead();  // no longer listed: nothing changes
     EXPECT_EQ(controller->ActiveMusicBox(), box2);
     EXPECT_FALSE(world.FindObject("Box1")->activeSelf());
+}
+
+TEST_F(MusicBoxRoom, AChildAlreadyAtTheNextBoxByAnotherWayIsNotCalledBack) {
+    // It never came by Box1 (the far side of the wall), but stands a step from Box2,
+    // outside its zone.
+    Player::Instance()->transform().SetPosition({-4.2f, 2, 0});
+    world.RunFrames(12);
+    EXPECT_EQ(controller->ActiveMusicBox(), box2);
+    EXPECT_FALSE(world.FindObject("Box1")->activeSelf());
+}
+
+TEST_F(MusicBoxRoom, AfterAReviveTheBoxAheadOfWhereTheChildStandsGuides) {
+    struct Case {
+        const char* where;
+        Vector3 child;
+        const char* guide;
+    };
+    const Case cases[] = {
+        {"before Box1, on its far side from Box2", {5.2f, -2.6f, 0}, "Box1"},
+        {"over the wall's top, on toward Box2", {-3, 1.5f, 0}, "Box2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        // The revive: the boxes go and the rebuilt piece lists them again from its start.
+        controller->DestroyAllMusicBox();
+        world.RunFrames(1);
+        Player::Instance()->transform().SetPosition(c.child);
+        for (const char* name : {"Box1", "Box2"}) {
+            GameObject* o = world.FindObject(name);
+            o->SetActive(true);
+            controller->AddMusicBox(o->AddComponent<MusicBox>());
+        }
+        world.RunFrames(3);
+        ASSERT_NE(controller->ActiveMusicBox(), nullptr);
+        EXPECT_EQ(controller->ActiveMusicBox()->gameObject().name, c.guide);
+        world.RunFrames(3);
+        if (std::string(c.guide) == "Box2") {
+            EXPECT_LT(Emitter().x, 0.0f) << "the melody leads on, not back";
+        }
+    }
 }
 
 TEST_F(MusicBoxRoom, DestroyingAllBoxesLeavesTheEmitterWhereItWas) {
