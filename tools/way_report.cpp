@@ -11,7 +11,9 @@
 //            emitter lies within 45 degrees of the way walked (from the child to where it
 //            is once it has walked 2 more units, as far as the emitter sits ahead of it on
 //            the path), or within 0.3 units of the child;
-//   rest     share of those frames in which the melody is silent.
+//   rest     share of those frames in which the melody is silent;
+//   dark     the longest stretch, in seconds, in which the switched-on beam shone at
+//            less than a quarter of the Weak level (alpha below 0.025).
 // Luma is Rec. 709 on the stored 8-bit values. Frames from the ending on are not play
 // and are left out.
 //
@@ -40,10 +42,12 @@
 #include "platform/core/Settings.h"
 #include "platform/core/World.h"
 #include "platform/input/InputScript.h"
+#include "platform/lighting/Light2D.h"
 #include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "player/Player.h"
 #include "world/MusicBoxSound.h"
+#include "world/VisibleElement_Light.h"
 
 using namespace duskhouse;
 
@@ -77,6 +81,7 @@ struct Tally {
     double luma = 0;
     int doorwayFrames = 0, doorwaySeen = 0;
     int moving = 0, ahead = 0, resting = 0;
+    int darkRun = 0, darkLongest = 0;
 };
 
 class Frame {
@@ -235,6 +240,24 @@ int main(int argc, char** argv) {
         }
         ++t.frames;
         t.luma += frame.MeanLuma();
+        // The beam as drawn: its lights' alpha, while the flashlight is switched on.
+        bool beamOn = false;
+        float beamAlpha = 0;
+        if (VisibleElement_Light* b = child->flashLight.Get(); b && b->gameObject().activeInHierarchy()) {
+            beamOn = true;
+            for (auto& l : b->lights)
+                if (const Light2D* light = l.Get(); light && light->isActiveAndEnabled())
+                    beamAlpha = std::max(beamAlpha, light->color.a);
+        }
+        if (beamOn && beamAlpha < 0.025f) {
+            ++t.darkRun;
+            t.darkLongest = std::max(t.darkLongest, t.darkRun);
+        } else {
+            if (trace && t.darkRun >= 18)
+                std::printf("%d %s beam dark for %d frames, child (%.1f,%.1f)\n", run, piece.c_str(),
+                            t.darkRun, c.x, c.y);
+            t.darkRun = 0;
+        }
 
         // The next doorway on the way: the first not yet reached.
         Doorway* next = nullptr;
@@ -304,14 +327,15 @@ int main(int argc, char** argv) {
 
     std::printf("way report: %s, brightness %.2f%s, %d frames, caught %d times\n", script.c_str(), brightness,
                 beam ? ", beam off" : "", run, caught);
-    std::printf("%-10s %7s %8s %7s %7s %7s\n", "piece", "frames", "doorway", "luma%", "ahead", "rest");
+    std::printf("%-10s %7s %8s %7s %7s %7s %7s\n", "piece", "frames", "doorway", "luma%", "ahead", "rest",
+                "dark s");
     auto share = [](int n, int d) { return d ? 100.0 * n / d : 0.0; };
     for (const auto& name : order) {
         const Tally& t = tally[name];
-        std::printf("%-10s %7d %7.0f%% %6.2f%% %6.0f%% %6.0f%%   (doorway in reach %d, moving %d)\n",
+        std::printf("%-10s %7d %7.0f%% %6.2f%% %6.0f%% %6.0f%% %7.2f   (doorway in reach %d, moving %d)\n",
                     name.c_str(), t.frames, share(t.doorwaySeen, t.doorwayFrames),
                     t.frames ? t.luma / t.frames / 2.55 : 0.0, share(t.ahead, t.moving),
-                    share(t.resting, t.moving), t.doorwayFrames, t.moving);
+                    share(t.resting, t.moving), t.darkLongest / 60.0, t.doorwayFrames, t.moving);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
