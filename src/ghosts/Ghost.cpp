@@ -16,6 +16,7 @@
 #include "platform/navigation/NavMesh.h"
 #include "platform/navigation/NavMeshAgent2D.h"
 #include "player/Player.h"
+#include "world/VisibleElement_Light.h"
 
 namespace duskhouse {
 
@@ -48,7 +49,15 @@ void Ghost::OnEnable() {
 }
 
 void Ghost::OnDisable() {
+    HoldBeam(false);
     Listen(false);
+}
+
+void Ghost::HoldBeam(bool hold) {
+    if (hold == holdingBeam_) return;
+    holdingBeam_ = hold;
+    if (Player* player = Player::Instance())
+        if (VisibleElement_Light* beam = player->flashLight.Get()) beam->HoldSteady(hold);
 }
 
 void Ghost::Listen(bool add) {
@@ -73,13 +82,19 @@ void Ghost::Listen(bool add) {
 void Ghost::OnEvent(EVENT_TYPE eventType, engine::Component* /*sender*/, const EventParam& /*param*/) {
     if (eventType == EVENT_TYPE::GAME_REVIVE)
         GameRevive();
-    else if (eventType == EVENT_TYPE::GAME_OVER)
+    else if (eventType == EVENT_TYPE::GAME_OVER) {
+        HoldBeam(false);
         GameOver();
+    }
 }
 
 void Ghost::Update() {
     engine::NavMeshAgent2D* agent = navMeshAgent.Get();
-    if (isGameOver || !agent || !agent->isOnNavMesh()) return;
+    if (isGameOver || !agent || !agent->isOnNavMesh()) {
+        HoldBeam(false);
+        return;
+    }
+    HoldBeam((PlayerPosition() - Position()).Magnitude() <= steadyBeamDistance);
     savePosTimer += gameObject().world().time().deltaTime;
     if (savePosTimer > savePosTime) {
         savePosTimer = 0;
@@ -266,6 +281,7 @@ DH_REGISTER_COMPONENT(Ghost, engine::Component) {
     t.Field<&Ghost::navMeshAgent>("navMeshAgent");
     t.Field<&Ghost::anim>("anim");
     t.Field<&Ghost::savePosTime>("savePosTime");
+    t.Field<&Ghost::steadyBeamDistance>("steadyBeamDistance");
     t.Op<&Ghost::EnterNearPlayer>("EnterNearPlayer");
     t.Op<&Ghost::ExitNearPlayer>("ExitNearPlayer");
     t.Op<&Ghost::EnterGameOver>("EnterGameOver");

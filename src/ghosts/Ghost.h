@@ -47,6 +47,9 @@ public:
     float savePosTimer = 0;
     engine::Vector3 savePos;
     bool isGameOver = false;
+    // While an awake ghost is within this of the child, a blinking flashlight holds
+    // steady: a scare may dim the beam, but never with a ghost in reach.
+    float steadyBeamDistance = 8.0f;
 
     // Bus listener: GAME_REVIVE and GAME_OVER.
     virtual void OnEvent(KestrelLibrary::EventSystem::EVENT_TYPE eventType, engine::Component* sender,
@@ -109,12 +112,15 @@ protected:
     // "Ghost_Mom 'Map_1/Mom'".
     std::string Describe() const;
 
+    // Holds the child's blinking beam steady (true) or lets it go; once each way.
+    void HoldBeam(bool hold);
     // Listener registrations of the kind beyond GAME_OVER and GAME_REVIVE.
     virtual void ExtraEvents(std::vector<KestrelLibrary::EventSystem::EVENT_TYPE>& /*out*/) const {}
 
 private:
     void Listen(bool add);
     engine::Ref<KestrelLibrary::EventSystem::EventLibrary> bus_;
+    bool holdingBeam_ = false;
     int checkedSpot_ = -1;  // route index last checked against the surface
     bool checkedSpotOk_ = false;
 };

@@ -54,20 +54,7 @@ engine::Sequence Ghost_Mom::ChangeLightEventState(bool target) {
     }
 }
 
-void Ghost_Mom::HoldBeam(bool hold) {
-    if (hold == holdingBeam_) return;
-    holdingBeam_ = hold;
-    if (Player* player = Player::Instance())
-        if (VisibleElement_Light* beam = player->flashLight.Get()) beam->HoldSteady(hold);
-}
-
-void Ghost_Mom::OnDisable() {
-    HoldBeam(false);
-    Ghost::OnDisable();
-}
-
 void Ghost_Mom::UpdateState(GhostState targetState) {
-    HoldBeam((PlayerPosition() - Position()).Magnitude() <= steadyBeamDistance);
     const bool lit = IsLit();
     if (lit != isRaiseLightEvent) {
         if (changeLightEventStateCor.IsRunning()) StopSequence(changeLightEventStateCor);
@@ -130,7 +117,6 @@ DH_REGISTER_COMPONENT(Ghost_Mom, Ghost) {
     t.Field<&Ghost_Mom::animSpped>("animSpped");
     t.Field<&Ghost_Mom::lightEventPivot>("lightEventPivot");
     t.Field<&Ghost_Mom::lightStateChangeFrame>("lightStateChangeFrame");
-    t.Field<&Ghost_Mom::steadyBeamDistance>("steadyBeamDistance");
     t.Op<&Ghost_Mom::EnterDoor>("EnterDoor");
     t.Op<&Ghost_Mom::ControlMoving>("ControlMoving");
 }

@@ -5,8 +5,8 @@
 // onlyFollowPlayer is set. A change between lit and dark is applied only after it has
 // held for lightStateChangeFrame frames, so a flickering beam does not stop and start
 // her every frame. A door trigger she walks into ends her hunt for good. While she is
-// within steadyBeamDistance of the child, a blinking flashlight holds steady: her rule
-// needs the beam, so it never fails the child with her in reach.
+// within steadyBeamDistance of the child, a blinking flashlight holds steady (as for
+// every ghost): her rule needs the beam, so it never fails the child with her in reach.
 
 #include "ghosts/Ghost.h"
 #include "platform/core/Sequence.h"
@@ -28,7 +28,6 @@ public:
     int lightStateChangeFrame = 7;   // frames a light change waits
     bool isRaiseLightEvent = false;  // the lit condition last seen
     engine::SequenceHandle changeLightEventStateCor;
-    float steadyBeamDistance = 8.0f;
 
     // Stops her (lit) or lets her walk on (dark): agent, animation, breathing.
     void ControlMoving(bool isLighting);
@@ -48,11 +47,6 @@ public:
 protected:
     void Awake() override;
     void Start() override;
-    void OnDisable() override;
-
-private:
-    bool holdingBeam_ = false;
-    void HoldBeam(bool hold);
 };
 
 }  // namespace duskhouse

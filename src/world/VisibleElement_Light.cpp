@@ -61,6 +61,9 @@ void VisibleElement_Light::ControlOnOffImmediate(bool isOn) {
 }
 
 void VisibleElement_Light::ChangeLightAlpha(float alphaValue, float time) {
+    // A change that lands in a blink's dim phase fades from the bright level: caught
+    // there, the beam would otherwise climb out of the dark over the whole fade.
+    if (IsBlinking()) SetAlphaAll(blinkOnAlpha);
     blinkOnAlpha = alphaValue;
     FadeAll(alphaValue, time);
 }
@@ -132,14 +135,14 @@ engine::Sequence VisibleElement_Light::FadeCor(engine::Ref<T> target, float alph
 }
 
 void VisibleElement_Light::HoldSteady(bool hold) {
-    if (hold == holdSteady_) return;
-    holdSteady_ = hold;
-    if (hold && IsBlinking()) SetAlphaAll(blinkOnAlpha);
+    if (!hold && holders_ == 0) return;
+    holders_ += hold ? 1 : -1;
+    if (hold && holders_ == 1 && IsBlinking()) SetAlphaAll(blinkOnAlpha);
 }
 
 engine::Sequence VisibleElement_Light::BlinkCor() {
     for (;;) {
-        const bool dims = !holdSteady_ && blinkOffAlpha != blinkOnAlpha;
+        const bool dims = holders_ == 0 && blinkOffAlpha != blinkOnAlpha;
         SetAlphaAll(dims ? blinkOffAlpha : blinkOnAlpha);
         if (dims) onBlinkOffEvent.Invoke();
         co_await engine::WaitSeconds{blinkOffTime};

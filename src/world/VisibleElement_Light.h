@@ -68,8 +68,10 @@ public:
     bool IsBlinking() const { return blinkCor_.IsRunning(); }
     // While held, the blink's dim phases stay at blinkOnAlpha (the loop and its timing
     // run on, so nothing else changes); holding during a dim phase brightens at once.
+    // Several holders may hold at once (two ghosts in reach): each true is matched by
+    // one false, and the blink dims again only once all have let go.
     void HoldSteady(bool hold);
-    bool holdingSteady() const { return holdSteady_; }
+    bool holdingSteady() const { return holders_ > 0; }
 
 protected:
     void Awake() override;
@@ -85,7 +87,7 @@ private:
     engine::Sequence BlinkCor();
 
     engine::SequenceHandle blinkCor_;
-    bool holdSteady_ = false;
+    int holders_ = 0;
 };
 
 // A separate kind of light element for scene data; behaves as VisibleElement_Light.

@@ -1,5 +1,5 @@
 // What every ghost shares: the diagonal facing rule, the catch rule, route spots, the
-// near zone, the bus registrations and the footstep component.
+// near zone, the bus registrations, the steady beam in reach and the footstep component.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,8 @@
 #include "ghosts/Ghost_Grandfather.h"
 #include "ghosts/Ghost_Grandmother.h"
 #include "ghosts/Ghost_Mom.h"
+#include "player/Player.h"
+#include "world/VisibleElement_Light.h"
 
 using namespace duskhouse;
 
@@ -221,4 +223,31 @@ TEST(GhostFootSound, StepsAlternateBetweenTheTwoSourcesStartingWithTheSecond) {
     feet->PlayFootSoundEvnet();
     EXPECT_LT(two->time(), 0.1f) << "restarted from its start";
     EXPECT_GT(one->time(), 0.4f);
+}
+
+TEST(GhostBeam, EveryKindAwakeInReachHoldsTheBlinkingBeamSteadyUntilAllHaveLetGo) {
+    GhostWorld w;
+    w.MakeChild({0, 0, 0});
+    w.world.BeginConstruction();
+    GameObject* o = w.world.CreateObject("Beam", w.child);
+    auto* beam = o->AddComponent<VisibleElement_Light>();
+    w.world.EndConstruction();
+    w.world.ActivateBuilt(o);
+    w.player->flashLight = beam;
+    // The Baby in the nursery, Grandfather further off in the basement corridor.
+    auto* baby = w.MakeGhost<Ghost_Baby>("Baby", {5, 0, 0}, {});
+    w.MakeGhost<Ghost_Grandfather>("Grandfather", {-7, 0, 0}, {{-7, 1, 0}});
+    w.world.RunFrames(2);
+    EXPECT_TRUE(beam->holdingSteady()) << "the Baby is in reach";
+    baby->gameObject().SetActive(false);
+    w.world.RunFrames(2);
+    EXPECT_TRUE(beam->holdingSteady()) << "Grandfather still is";
+    w.child->transform().SetPosition({5, 0, 0});
+    w.world.RunFrames(2);
+    EXPECT_FALSE(beam->holdingSteady()) << "out of his reach, none awake near";
+    w.child->transform().SetPosition({-5, 0, 0});
+    w.world.RunFrames(2);
+    ASSERT_TRUE(beam->holdingSteady());
+    w.Post(EVENT_TYPE::GAME_OVER);
+    EXPECT_FALSE(beam->holdingSteady()) << "a caught child gets the blink back";
 }

@@ -99,12 +99,43 @@ TEST(VisibleElementLight, HeldSteadyTheBlinkStaysBrightAndDimsAgainOnceLetGo) {
     EXPECT_FLOAT_EQ(lowest, 0.2f);
     EXPECT_EQ(dimCalls, before) << "no dim phase while held";
     EXPECT_TRUE(e->IsBlinking()) << "the loop runs on";
+    // A second holder (another ghost in reach): the first letting go leaves it held.
+    e->HoldSteady(true);
     e->HoldSteady(false);
     for (int i = 0; i < 240; ++i) {
         r.world.Frame();
         lowest = std::min(lowest, r.lights[0]->color.a);
     }
+    EXPECT_FLOAT_EQ(lowest, 0.2f) << "still held by the other";
+    e->HoldSteady(false);
+    e->HoldSteady(false);  // one release too many changes nothing
+    for (int i = 0; i < 240; ++i) {
+        r.world.Frame();
+        lowest = std::min(lowest, r.lights[0]->color.a);
+    }
     EXPECT_FLOAT_EQ(lowest, 0.02f) << "let go, it blinks again";
+}
+
+TEST(VisibleElementLight, ALevelChangeInADimPhaseFadesFromTheBrightLevelNotFromTheDark) {
+    LightRig r;
+    auto* e = r.Make<VisibleElement_Light>(1, false, [](auto* c) {
+        c->useBlink = true;
+        c->blinkOnAlpha = 0.2f;
+        c->blinkOffAlpha = 0.02f;
+        c->blinkOffTime = 0.3f;
+        c->blinkTime = 0.2f;
+    });
+    e->ControlOnOffImmediate(true);
+    ASSERT_FLOAT_EQ(r.lights[0]->color.a, 0.02f) << "a dim phase";
+    // A piece's entry sets a new level over a second, as the child steps in.
+    e->ChangeLightAlpha(0.1f, 1.0f);
+    float lowest = 1;
+    for (int i = 0; i < 60; ++i) {
+        r.world.Frame();
+        lowest = std::min(lowest, r.lights[0]->color.a);
+    }
+    EXPECT_GE(lowest, 0.1f) << "the beam never sits in the dark through the fade";
+    EXPECT_NEAR(r.lights[0]->color.a, 0.1f, 1e-4f);
 }
 
 TEST(VisibleElementLight, AFadeToZeroKeepsLightsOnUntilTheEndThenSwitchesThemOff) {
