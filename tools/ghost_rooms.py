@@ -230,8 +230,13 @@ def baby_ghost(x, y):
                 {"target": name, "component": "Ghost_Baby", "op": "EnterGameOver", "dynamic": True}]}]},
         sound("FootprintSound", "GhostFoot2", volume=0.5),
         sound("MugunghwaSound", "BabySong", min_d=3, max_d=20, caption="자막아기노래"),
-        sound("BreathSound", "Breath", loop=True, volume=0.7, caption="자막아기숨소리")]
-    return [{"name": name, "position": [x, y], "components": [{"type": "Ghost_Baby", "freezeTime": 5}],
+        sound("BreathSound", "Breath", loop=True, volume=0.7, caption="자막아기숨소리"),
+        # While it watches: a cold light floods about the head, so the silence reads by
+        # eye even with the beam elsewhere. Only the picture: no rule reads it.
+        {"name": "WatchCue", "active": False, "scale": 2.4 * 2 / 1.28, "components": [
+            {"type": "LightSprite2D", "sprite": "glow", "color": [0.55, 0.8, 1.0, 0.55], "affectsReceivers": False}]}]
+    return [{"name": name, "position": [x, y], "components": [
+                {"type": "Ghost_Baby", "freezeTime": 5, "silenceCaptionKey": "자막아기침묵"}],
              "children": [
                  {"name": "GhostHead", "components": walker(name, 2.4) + [
                      {"type": "Animator", "controller": "Ghost_Baby"},

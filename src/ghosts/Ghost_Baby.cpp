@@ -8,6 +8,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Reflection.h"
+#include "ui/CaptionPanel.h"
 
 namespace duskhouse {
 
@@ -43,6 +44,8 @@ void Ghost_Baby::Awake() {
     mugunghwaSound = sound("MugunghwaSound");
     breathSound = sound("BreathSound");
     if (!gameOverCollider) Complain("catch", "no 'GameOverCollider' under its children; it cannot catch");
+    watchCue = FindUnderChildren(gameObject(), "WatchCue");
+    if (GameObject* cue = watchCue.Get()) cue->SetActive(false);
     GameObject* head = nullptr;
     for (GameObject* child : gameObject().children())
         if (child->name == "GhostHead") head = child;
@@ -87,7 +90,13 @@ void Ghost_Baby::MoveDrag() {
 void Ghost_Baby::StopSong() {
     if (engine::AudioSource* s = mugunghwaSound.Get()) s->Stop();
     if (mugunghwaCor.IsRunning()) StopSequence(mugunghwaCor);
+    SetWatching(false);
     ShowPose(Pose::None);
+}
+
+void Ghost_Baby::SetWatching(bool watching) {
+    watching_ = watching;
+    if (GameObject* cue = watchCue.Get(); cue && cue->activeSelf() != watching) cue->SetActive(watching);
 }
 
 void Ghost_Baby::ShowPose(Pose pose) {
@@ -114,6 +123,7 @@ engine::Sequence Ghost_Baby::MugunghwaCor() {
     for (;;) {
         SetAnimSpeed(1);
         isPlayMugunghwa = true;
+        SetWatching(false);
         ShowPose(Pose::Sing);
         float songLength = 0;
         if (engine::AudioSource* s = mugunghwaSound.Get()) {
@@ -126,6 +136,7 @@ engine::Sequence Ghost_Baby::MugunghwaCor() {
         isPlayMugunghwa = false;
         // The pose still changes with the animator frozen: eyes open, turned to the child.
         ShowPose(Pose::Watch);
+        SetWatching(true);
         co_await engine::WaitSeconds{freezeTime};
     }
 }
@@ -146,6 +157,11 @@ void Ghost_Baby::UpdateState(GhostState targetState) {
         isMoveToPlayer = false;
     }
     isFirstPosHead = d < kArriveDistance;
+
+    // The silence is a sound the player must hear: it gets its line like the song did.
+    if (watching_ && !silenceCaptionKey.empty() && CaptionPanel::CaptionsOn())
+        if (CaptionPanel* panel = CaptionPanel::Instance())
+            panel->Report(this, silenceCaptionKey, Position(), true, 0.0f);
 
     if (engine::AudioSource* breath = breathSound.Get()) {
         if (isFirstPosHead && breath->isPlaying())
@@ -200,6 +216,7 @@ void Ghost_Baby::ChangeState(GhostState targetState) {
 
 void Ghost_Baby::GameOver() {
     StopAllSequences();
+    SetWatching(false);
     isGameOver = true;
     if (engine::AudioSource* s = footprintSound.Get()) s->Stop();
     if (engine::AudioSource* s = mugunghwaSound.Get()) s->Stop();
@@ -217,6 +234,7 @@ void Ghost_Baby::GameOverTrigger() {
 
 DH_REGISTER_COMPONENT(Ghost_Baby, Ghost) {
     t.Field<&Ghost_Baby::freezeTime>("freezeTime");
+    t.Field<&Ghost_Baby::silenceCaptionKey>("silenceCaptionKey");
     t.Op<&Ghost_Baby::MoveDrag>("MoveDrag");
 }
 

@@ -3,9 +3,13 @@
 // its near zone a song plays; when the song stops the Baby watches for freezeTime
 // seconds, and if the child moves meanwhile the song breaks off and the head flies at
 // the child along the navigation surface. Leaving the near zone sends the head home.
-// Its catch zone is live only while the head is away from home.
+// Its catch zone is live only while the head is away from home. The silence after the
+// song reads by eye and by caption too: a cold light about the head ("WatchCue" under a
+// child) is on only while it watches, and the silence has a caption of its own.
 
+#include <string>
 #include "ghosts/Ghost.h"
+
 #include "platform/core/Sequence.h"
 
 namespace duskhouse {
@@ -22,6 +26,13 @@ public:
     engine::Ref<engine::AudioSource> breathSound;
     bool isFirstPosHead = true;  // the head is home
     engine::SequenceHandle mugunghwaCor;
+    // Shown only while the Baby watches (found by name on creation; may be missing).
+    engine::Ref<engine::GameObject> watchCue;
+    // The caption line for the silence while it watches (captions on); empty: none.
+    std::string silenceCaptionKey;
+
+    // Whether it watches now: home, the child near, the song over.
+    bool IsWatching() const { return watching_; }
 
     void OnEvent(KestrelLibrary::EventSystem::EVENT_TYPE eventType, engine::Component* sender,
                  const KestrelLibrary::EventSystem::EventParam& param) override;
@@ -48,6 +59,8 @@ private:
     void ShowPose(Pose pose);
     Pose pose_ = Pose::None;
     void StopSong();
+    void SetWatching(bool watching);
+    bool watching_ = false;
     void SetCatchZoneActive(bool active);
     float HeadDistanceFromHome() const;
 };

@@ -364,21 +364,38 @@ TEST(GhostRoomBaby, SingingAndWatchingShowDifferentPosesAndTheWatchLooksAtTheChi
     EXPECT_FALSE(baby->isMoveToPlayer);
 }
 
-TEST(GhostRoomBaby, TheSongsCaptionEndsWithTheSong) {
+TEST(GhostRoomBaby, SongAndSilenceEachShowTheirOwnLineAndTheWatchItsOwnLight) {
     Room r("Baby");
     auto* baby = r.Ghost<Ghost_Baby>();
     CaptionPanel::SetCaptionsOn(true);
-    auto shown = [] {
-        for (auto& l : CaptionPanel::Instance()->lines)
-            if (l && !l->text.empty()) return true;
+    auto shows = [](const std::string& key) {
+        for (const auto& e : CaptionPanel::Instance()->entries())
+            if (e.key == key) return true;
         return false;
     };
+    GameObject* cue = baby->watchCue.Get();
+    ASSERT_NE(cue, nullptr);
+    EXPECT_FALSE(cue->activeSelf()) << "dark until it watches";
     r.Play("0 key down Right\n150 key up Right\n");
     ASSERT_TRUE(r.RunUntil(3, [&] { return baby->isPlayMugunghwa; }));
     r.world.Frame();
-    EXPECT_TRUE(shown()) << "the song is captioned";
+    EXPECT_TRUE(shows("자막아기노래")) << "the song is captioned";
+    EXPECT_FALSE(shows("자막아기침묵"));
+    EXPECT_FALSE(cue->activeSelf());
     ASSERT_TRUE(r.RunUntil(6, [&] { return !baby->mugunghwaSound->isPlaying(); }));
     r.world.RunFrames(2);
-    EXPECT_FALSE(shown()) << "the line goes with the song: its end is the cue";
+    // "Still singing" and "stopped" never look alike: the song's line goes at once and
+    // the silence takes the top line, and a cold light floods about the head.
+    EXPECT_FALSE(shows("자막아기노래")) << "the line goes with the song";
+    ASSERT_FALSE(CaptionPanel::Instance()->entries().empty());
+    EXPECT_EQ(CaptionPanel::Instance()->entries().front().key, "자막아기침묵");
+    EXPECT_TRUE(cue->activeSelf());
+    EXPECT_TRUE(baby->IsWatching());
+    // The next song: the silence's line and light go.
+    ASSERT_TRUE(r.RunUntil(6, [&] { return baby->isPlayMugunghwa; }));
+    r.world.RunFrames(2);
+    EXPECT_FALSE(shows("자막아기침묵"));
+    EXPECT_TRUE(shows("자막아기노래"));
+    EXPECT_FALSE(cue->activeSelf());
     CaptionPanel::SetCaptionsOn(false);
 }
