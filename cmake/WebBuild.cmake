@@ -38,6 +38,7 @@ function(dh_web_link)
     -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString
     # Stored settings: the save folder is mounted before main.
     "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/pre.js"
+    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library.js"
     # Link options are deduplicated: each flag goes with its value.
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
     "SHELL:--exclude-file ${CMAKE_SOURCE_DIR}/assets/art"
@@ -48,6 +49,7 @@ function(dh_web_link)
   target_link_options(duskhouse PRIVATE ${opts})
   set_target_properties(duskhouse PROPERTIES SUFFIX ".js")
   target_sources(duskhouse PRIVATE ${CMAKE_SOURCE_DIR}/src/app/WebMain.cpp)
-  set_property(TARGET duskhouse APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)
+  set_property(TARGET duskhouse APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js
+    ${CMAKE_SOURCE_DIR}/web/library.js)
 endfunction()
 cmake_language(DEFER CALL dh_web_link)
