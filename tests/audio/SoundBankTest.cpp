@@ -97,6 +97,51 @@ TEST(SoundBankTest, TheSameRecipeGivesTheSameFile) {
     EXPECT_EQ(bytes(out), bytes(GeneratedAssetPath("sound/Knocking.wav")));
     fs::remove(out);
 }
+
+// The browser build ships the sounds as IMA ADPCM where it keeps them clean: each plays
+// back as long as its PCM file, its samples close to them; a clip it would spoil (a
+// buzz, a click) stays PCM and plays back exactly.
+TEST(SoundBankTest, TheCompressedSoundsDecodeToTheirPcmClips) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        bool compressed;
+    } cases[] = {{"InGame", true}, {"HouseAmbience", true}, {"Knocking", true}, {"BuzzingLight", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = fs::temp_directory_path() / (std::string("dh-soundgen-ima-") + c.name + ".wav");
+        const auto run = testsupport::RunProcess(
+            DH_SOUNDGEN,
+            {"--ima-adpcm", std::string(DH_SOURCE_DIR "/assets/sound/") + c.name + ".json", out.string()},
+            {"ASAN_OPTIONS=detect_leaks=0"});
+        ASSERT_EQ(run.code, 0) << run.out;
+        std::ifstream in(out, std::ios::binary);
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        fs::remove(out);
+        std::string error;
+        auto decoded = AudioClip::FromWavBytes(c.name, bytes, &error);
+        ASSERT_NE(decoded, nullptr) << error;
+        auto pcm = Read(c.name);
+        ASSERT_NE(pcm, nullptr);
+        const auto pcmBytes = fs::file_size(GeneratedAssetPath(std::string("sound/") + c.name + ".wav"));
+        ASSERT_EQ(decoded->frames(), pcm->frames());
+        EXPECT_EQ(decoded->frequency(), pcm->frequency());
+        EXPECT_EQ(decoded->channels(), 1);
+        if (!c.compressed) {
+            EXPECT_EQ(bytes.size(), pcmBytes);
+            EXPECT_EQ(decoded->samples(), pcm->samples());
+            continue;
+        }
+        EXPECT_LT(bytes.size() * 3, pcmBytes);
+        double signal = 0, noise = 0;
+        for (size_t i = 0; i < pcm->samples().size(); ++i) {
+            const double s = pcm->samples()[i], d = s - decoded->samples()[i];
+            signal += s * s;
+            noise += d * d;
+        }
+        EXPECT_GE(10 * std::log10(signal / std::max(noise, 1.0)), 30.0) << "dB signal to noise";
+    }
+}
 #endif
 
 }  // namespace

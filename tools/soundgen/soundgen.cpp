@@ -452,24 +452,140 @@ void Put32(std::string& s, uint32_t v) {
     Put16(s, static_cast<uint16_t>(v >> 16));
 }
 
-void WriteWav(const fs::path& path, const std::vector<double>& x, int rate) {
-    std::string s = "RIFF";
-    uint32_t data = static_cast<uint32_t>(x.size() * 2);
-    Put32(s, 36 + data);
-    s += "WAVEfmt ";
-    Put32(s, 16);
-    Put16(s, 1);  // PCM
-    Put16(s, 1);  // mono
-    Put32(s, static_cast<uint32_t>(rate));
-    Put32(s, static_cast<uint32_t>(rate * 2));
-    Put16(s, 2);
-    Put16(s, 16);
-    s += "data";
-    Put32(s, data);
-    for (double v : x) {
-        long q = std::lround(std::clamp(v, -1.0, 1.0) * 32767.0);
-        Put16(s, static_cast<uint16_t>(static_cast<int16_t>(q)));
+std::vector<int16_t> Quantize(const std::vector<double>& x) {
+    std::vector<int16_t> q(x.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        q[i] = static_cast<int16_t>(std::lround(std::clamp(x[i], -1.0, 1.0) * 32767.0));
+    return q;
+}
+
+// IMA ADPCM (4 bits a sample, mono): the browser build ships its sounds this way, a
+// quarter of the PCM size; SDL decodes it when the game loads a clip.
+constexpr int kImaSteps[89] = {
+    7,    8,     9,     10,    11,    12,    13,    14,    16,    17,    19,    21,    23,    25,   28,
+    31,   34,    37,    41,    45,    50,    55,    60,    66,    73,    80,    88,    97,    107,  118,
+    130,  143,   157,   173,   190,   209,   230,   253,   279,   307,   337,   371,   408,   449,  494,
+    544,  598,   658,   724,   796,   876,   963,   1060,  1166,  1282,  1411,  1552,  1707,  1878, 2066,
+    2272, 2499,  2749,  3024,  3327,  3660,  4026,  4428,  4871,  5358,  5894,  6484,  7132,  7845, 8630,
+    9493, 10442, 11487, 12635, 13899, 15289, 16818, 18500, 20350, 22385, 24623, 27086, 29794, 32767};
+constexpr int kImaIndexStep[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+constexpr int kImaBlockBytes = 512;
+constexpr int kImaBlockSamples = (kImaBlockBytes - 4) * 2 + 1;
+
+struct ImaState {
+    int predictor = 0;
+    int index = 0;
+    // The nibble nearest `sample`, stepping the state as the decoder will.
+    int Encode(int sample) {
+        int step = kImaSteps[index];
+        int diff = sample - predictor;
+        int nibble = 0;
+        if (diff < 0) {
+            nibble = 8;
+            diff = -diff;
+        }
+        int delta = step >> 3;
+        for (int bit = 4; bit; bit >>= 1, step >>= 1)
+            if (diff >= step) {
+                nibble |= bit;
+                diff -= step;
+                delta += step;
+            }
+        predictor = std::clamp(predictor + ((nibble & 8) ? -delta : delta), -32768, 32767);
+        index = std::clamp(index + kImaIndexStep[nibble & 7], 0, 88);
+        return nibble;
     }
+};
+
+// Signal to noise of the decoded clip, in dB.
+struct ImaClip {
+    std::string data;
+    double snr = 0;
+};
+
+ImaClip ImaData(const std::vector<int16_t>& q) {
+    ImaClip clip;
+    std::string& s = clip.data;
+    double signal = 0, noise = 0;
+    ImaState state;
+    for (size_t at = 0; at < q.size(); at += kImaBlockSamples) {
+        const size_t n = std::min<size_t>(kImaBlockSamples, q.size() - at);
+        state.predictor = q[at];
+        signal += double(q[at]) * q[at];
+        Put16(s, static_cast<uint16_t>(q[at]));
+        s.push_back(static_cast<char>(state.index));
+        s.push_back(0);
+        // Whole blocks only (decoders drop a short one): the last is padded with its
+        // last sample and the fact chunk gives the exact length.
+        for (size_t b = 0; b < kImaBlockBytes - 4; ++b) {
+            int nibbles[2];
+            for (int k = 0; k < 2; ++k) {
+                const size_t i = 1 + 2 * b + k;
+                const int sample = i < n ? q[at + i] : q[at + n - 1];
+                nibbles[k] = state.Encode(sample);
+                if (i < n) {
+                    signal += double(sample) * sample;
+                    noise += double(sample - state.predictor) * (sample - state.predictor);
+                }
+            }
+            s.push_back(static_cast<char>(nibbles[0] | nibbles[1] << 4));
+        }
+    }
+    clip.snr = 10 * std::log10(std::max(signal, 1.0) / std::max(noise, 1.0));
+    return clip;
+}
+
+// A clip ADPCM would leave noisier than this (sharp edges, buzz, clicks: its step
+// cannot follow them) stays PCM.
+constexpr double kImaLeastSnr = 30.0;
+
+void WriteWav(const fs::path& path, const std::vector<double>& x, int rate, bool ima) {
+    const std::vector<int16_t> q = Quantize(x);
+    std::string data;
+    std::string fmt;
+    if (ima) {
+        ImaClip clip = ImaData(q);
+        if (clip.snr < kImaLeastSnr) {
+            std::printf("dh_soundgen: %s stays PCM (IMA ADPCM: %.1f dB signal to noise, below %.0f)\n",
+                        path.filename().string().c_str(), clip.snr, kImaLeastSnr);
+            ima = false;
+        } else {
+            data = std::move(clip.data);
+        }
+    }
+    if (ima) {
+        Put16(fmt, 0x11);  // IMA ADPCM
+        Put16(fmt, 1);     // mono
+        Put32(fmt, static_cast<uint32_t>(rate));
+        Put32(fmt, static_cast<uint32_t>(static_cast<int64_t>(rate) * kImaBlockBytes / kImaBlockSamples));
+        Put16(fmt, kImaBlockBytes);
+        Put16(fmt, 4);
+        Put16(fmt, 2);  // extra bytes: samples a block
+        Put16(fmt, kImaBlockSamples);
+    } else {
+        for (int16_t v : q) Put16(data, static_cast<uint16_t>(v));
+        Put16(fmt, 1);  // PCM
+        Put16(fmt, 1);  // mono
+        Put32(fmt, static_cast<uint32_t>(rate));
+        Put32(fmt, static_cast<uint32_t>(rate * 2));
+        Put16(fmt, 2);
+        Put16(fmt, 16);
+    }
+    std::string s = "RIFF";
+    const size_t factBytes = ima ? 12 : 0;
+    Put32(s, static_cast<uint32_t>(4 + 8 + fmt.size() + factBytes + 8 + data.size() + (data.size() & 1)));
+    s += "WAVEfmt ";
+    Put32(s, static_cast<uint32_t>(fmt.size()));
+    s += fmt;
+    if (ima) {
+        s += "fact";
+        Put32(s, 4);
+        Put32(s, static_cast<uint32_t>(q.size()));
+    }
+    s += "data";
+    Put32(s, static_cast<uint32_t>(data.size()));
+    s += data;
+    if (data.size() & 1) s.push_back(0);
     fs::path tmp = path;
     tmp += ".tmp";
     {
@@ -483,16 +599,19 @@ void WriteWav(const fs::path& path, const std::vector<double>& x, int rate) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: dh_soundgen RECIPE.json OUT.wav\n");
+    // --ima-adpcm: the compressed file the browser build ships.
+    const bool ima = argc == 4 && std::string(argv[1]) == "--ima-adpcm";
+    if (argc != 3 && !ima) {
+        std::fprintf(stderr, "usage: dh_soundgen [--ima-adpcm] RECIPE.json OUT.wav\n");
         return 2;
     }
+    const char* recipePath = argv[argc - 2];
     try {
-        json recipe = LoadRecipe(argv[1]);
+        json recipe = LoadRecipe(recipePath);
         auto samples = Render(recipe);
-        WriteWav(argv[2], samples, static_cast<int>(Num(recipe, "rate", 22050)));
+        WriteWav(argv[argc - 1], samples, static_cast<int>(Num(recipe, "rate", 22050)), ima);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "dh_soundgen: %s: %s\n", argv[1], e.what());
+        std::fprintf(stderr, "dh_soundgen: %s: %s\n", recipePath, e.what());
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 // The browser build in Debian's Chromium: it loads to the logo and the title, the
-// autopilot plays it to the end, a phone plays it by touch, a stored change outlives a
-// reload, and the console shows no error along the way.
+// autopilot plays it to the end, a phone plays it by touch, what the settings screen
+// changes outlives a reload, and along the way the console shows no error and nothing is
+// sent anywhere but the page's own server.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
@@ -20,7 +21,7 @@ const desktop = { viewport: { width: 1280, height: 720 } };
 const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 function noErrors(page) {
-  assert.deepEqual(page.errors, [], 'the console showed errors');
+  assert.deepEqual(page.errors, [], 'the console showed errors, or a request failed or went away');
 }
 
 // Mean difference of two pictures (0..255 a channel), both drawn at 160x90, or only the

@@ -56,11 +56,17 @@ export async function launch() {
   });
 }
 
-// A page whose console errors and uncaught exceptions are kept, to be checked at the end.
+// A page whose console errors, uncaught exceptions, failed requests and requests to
+// anywhere but its own server are kept, to be checked at the end.
 export async function open(context, url) {
   const page = await context.newPage();
   page.errors = [];
   page.lines = [];
+  const home = new URL(url).origin;
+  page.on('request', (r) => {
+    const to = new URL(r.url());
+    if (to.origin !== home && to.protocol !== 'data:' && to.protocol !== 'blob:') page.errors.push(`sent away: ${r.url()}`);
+  });
   page.on('console', (m) => {
     page.lines.push(m.text());
     if (m.type() === 'error') page.errors.push(`console: ${m.text()} (${m.location().url || 'the page'})`);

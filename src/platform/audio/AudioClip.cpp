@@ -1,5 +1,7 @@
 #include "platform/audio/AudioClip.h"
 
+#include <SDL.h>
+
 #include <cstring>
 #include <map>
 
@@ -35,6 +37,35 @@ const bool kResolverRegistered = [] {
     });
     return true;
 }();
+
+constexpr int kMsAdpcm = 2;
+constexpr int kImaAdpcm = 0x11;
+
+// ADPCM (the browser build's compressed sounds) through SDL's own WAVE decoder, to
+// interleaved 16-bit samples. The fact chunk's length holds, not the last block's padding.
+bool DecodeAdpcm(const std::vector<uint8_t>& b, std::vector<int16_t>& out, int& channels, int& rate,
+                 std::string& why) {
+    SDL_SetHint(SDL_HINT_WAVE_FACT_CHUNK, "truncate");
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(b.data(), static_cast<int>(b.size())), 1, &spec, &buffer,
+                        &length)) {
+        why = std::string("damaged ADPCM data (") + SDL_GetError() + ")";
+        return false;
+    }
+    if (spec.format != AUDIO_S16SYS) {
+        SDL_FreeWAV(buffer);
+        why = "ADPCM decoded to an unexpected sample format";
+        return false;
+    }
+    out.resize(length / 2);
+    std::memcpy(out.data(), buffer, out.size() * 2);
+    SDL_FreeWAV(buffer);
+    channels = spec.channels;
+    rate = spec.freq;
+    return true;
+}
 
 }  // namespace
 
@@ -72,7 +103,10 @@ std::shared_ptr<AudioClip> AudioClip::FromWavBytes(const std::string& name, cons
     if (channels < 1 || channels > 2) return fail("only mono and stereo are supported");
     if (rate < 1000 || rate > 192000) return fail("unsupported sample rate");
     std::vector<int16_t> out;
-    if (format == 1 && bits == 16) {
+    if (format == kImaAdpcm || format == kMsAdpcm) {
+        std::string why;
+        if (!DecodeAdpcm(b, out, channels, rate, why)) return fail(why.c_str());
+    } else if (format == 1 && bits == 16) {
         out.resize(dataSize / 2);
         for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<int16_t>(U16(data + 2 * i));
     } else if (format == 1 && bits == 8) {
@@ -88,7 +122,7 @@ std::shared_ptr<AudioClip> AudioClip::FromWavBytes(const std::string& name, cons
             out[i] = static_cast<int16_t>(f * 32767.0f);
         }
     } else {
-        return fail("unsupported sample format (use 16-bit PCM)");
+        return fail("unsupported sample format (use 16-bit PCM or IMA ADPCM)");
     }
     out.resize(out.size() - out.size() % static_cast<size_t>(channels));
     return std::make_shared<AudioClip>(name, std::move(out), channels, rate);

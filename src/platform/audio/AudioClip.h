@@ -31,7 +31,7 @@ public:
     // damaged file logs one error naming the clip and its path and gives a silent
     // clip of length 0 with that name, so a running game carries on.
     static std::shared_ptr<AudioClip> Load(const std::string& name);
-    // Reads a RIFF/WAVE file (PCM 8/16-bit or float 32-bit, mono or stereo). Null and
+    // Reads a RIFF/WAVE file (PCM 8/16-bit, float 32-bit or ADPCM; mono or stereo). Null and
     // `error` set when the file cannot be used.
     static std::shared_ptr<AudioClip> FromWavFile(const std::string& name, const std::string& path,
                                                   std::string* error);

@@ -211,6 +211,13 @@ TEST(AudioClipTest, DamagedWavesAreRefusedWithAReason) {
     std::vector<uint8_t> noData = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
     EXPECT_EQ(AudioClip::FromWavBytes("x", noData, &error), nullptr);
     EXPECT_EQ(error, "no fmt chunk");
+    // IMA ADPCM whose blocks hold no samples (block size 0).
+    std::vector<uint8_t> adpcm = {'R', 'I', 'F', 'F',  44,  0, 0, 0,    'W', 'A', 'V', 'E',  'f',
+                                  'm', 't', ' ', 20,   0,   0, 0, 0x11, 0,   1,   0,   0x22, 0x56,
+                                  0,   0,   0,   0x2b, 0,   0, 0, 0,    4,   0,   2,   0,    0,
+                                  0,   'd', 'a', 't',  'a', 4, 0, 0,    0,   1,   2,   3,    4};
+    EXPECT_EQ(AudioClip::FromWavBytes("x", adpcm, &error), nullptr);
+    EXPECT_EQ(error.rfind("damaged ADPCM data (", 0), 0u) << error;
 }
 
 // --- the mix, heard through the loopback output --------------------------------------
