@@ -134,7 +134,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* dh_digest() {
 
 // Whether the child carries the flashlight and it shines: 1 on, 0 off, -1 no child.
 extern "C" EMSCRIPTEN_KEEPALIVE int dh_flashlight_on() {
-    Player* player = Player::Instance();
+    duskhouse::Player* player = duskhouse::Player::Instance();
     if (!player) return -1;
     for (auto& part : player->flashlight)
         if (engine::GameObject* o = part.Get()) return o->activeSelf() ? 1 : 0;
