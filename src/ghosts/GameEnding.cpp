@@ -12,7 +12,7 @@
 #include "platform/ui/UITweens.h"
 #include "player/Player.h"
 #include "services/EventLogManager.h"
-#include "ui/ScreenControllers.h"
+#include "ui/InGameUIController.h"
 #include "world/EventPropFlags.h"
 #include "world/VisibleElement_Light.h"
 

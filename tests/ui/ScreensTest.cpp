@@ -28,10 +28,11 @@
 #include "platform/ui/UISystem.h"
 #include "ui/KeyRebindButton.h"
 #include "ui/LocalizationManager.h"
+#include "ui/LogoUIController.h"
 #include "ui/PopUp.h"
 #include "ui/PopUp_Setting.h"
 #include "ui/PopUps.h"
-#include "ui/ScreenControllers.h"
+#include "ui/Screens.h"
 
 using namespace duskhouse;
 
