@@ -9,6 +9,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
+// Before the first input (libFuzzer calls it; the replay does too): FuzzInit.cpp.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
+
 inline std::string_view FuzzText(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }

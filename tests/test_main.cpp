@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/GameFacts.h"
 #include "platform/core/Log.h"
 #include "platform/core/Os.h"
 #include "support/Folders.h"
@@ -12,6 +13,8 @@
 int main(int argc, char** argv) {
     // Tests read the log through LogCapture; the console stays quiet.
     engine::Log::SetConsole(false);
+    // Run from the build tree: the shipped files are the build's asset folders.
+    duskhouse::UseGameFileNames();
     // A temporary folder of this process's own: tests name their files after
     // themselves, so two runs at once (two checkouts, or ctest and a developer) must
     // not share one.

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameFacts.h"
 #include "core/DataManager.h"
 #include "core/Map.h"
 #include "core/SettingsKeys.h"
@@ -143,6 +144,7 @@ std::vector<Doorway> DoorwaysOf(World& world, const std::string& piece) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    UseGameFileNames();
     std::string script = AssetPath("scripts/HouseWalk.txt");
     float brightness = 0.5f;
     std::optional<bool> beam;

@@ -164,6 +164,7 @@ std::optional<std::string> UnknownScene(const std::string& scene, const engine::
 int main(int argc, char* argv[]) {
     engine::EngineConfig config;
     duskhouse::ApplyGameFacts(config);
+    duskhouse::UseGameFileNames();  // a --scene is looked for before the World is made
     config.headless = false;
     std::string scene;
     int frames = 60;

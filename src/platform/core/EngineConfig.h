@@ -40,6 +40,11 @@ struct EngineConfig {
     std::string recordingMagic;             // the first line of a recording (InputRecording)
     std::optional<Key> navigationDebugKey;  // shows the navigation surface on the desktop
     std::optional<Key> fullscreenKey;       // toggles fullscreen (Alt+Enter does too)
+    // Where the shipped files are (platform/files): the install's folder under share/ and
+    // the note a build tree leaves beside its executables. Left empty, a World keeps the
+    // names the program set (files::SetShippedNames).
+    std::string shareFolderName;
+    std::string buildTreeNote;
 };
 
 }  // namespace engine

@@ -30,6 +30,8 @@ World* World::CurrentOrNull() {
 World::World(EngineConfig config) : config_(std::move(config)), background_(config_.backgroundWork) {
     previous_ = gCurrent;
     gCurrent = this;
+    if (!config_.shareFolderName.empty() || !config_.buildTreeNote.empty())
+        files::SetShippedNames({config_.shareFolderName, config_.buildTreeNote});
     previousRoots_ = files::Roots();
     files::SetRoots(files::RootsFor(config_.assetDir, config_.generatedAssetDir));
     Log::ResetOnce();

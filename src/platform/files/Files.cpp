@@ -16,10 +16,6 @@ namespace engine::files {
 
 namespace {
 
-// Left beside the executables of a build tree by the build: one asset folder a line.
-// An installed game has none, so nothing of the build machine is in the binary.
-constexpr const char* kBuildTreeNote = "duskhouse-build-roots.txt";
-
 std::string Join(const std::string& root, std::string_view rel) {
     if (root.empty()) return std::string(rel);  // the platform's own files (an Android package)
     return os::Utf8((os::PathFromUtf8(root) / os::PathFromUtf8(rel)).lexically_normal());
@@ -47,35 +43,56 @@ struct ShippedRoots {
     std::vector<std::string> roots;
 };
 
-const ShippedRoots& Shipped() {
-    static const ShippedRoots shipped = [] {
-        ShippedRoots s;
-        if (char* base = SDL_GetBasePath()) {
-            s.exeDir = base;
-            SDL_free(base);
-        }
-        if (s.exeDir.empty()) {
-            // No executable folder (Android): the package's assets are read by relative path.
-            s.roots.push_back("");
-            return s;
-        }
-        // Paths are UTF-8 text here; on Windows std::filesystem's own narrow text is not.
-        const fs::path exe = os::PathFromUtf8(s.exeDir);
-        std::error_code ec;
+ShippedRoots FindShipped(const ShippedNames& names) {
+    ShippedRoots s;
+    if (char* base = SDL_GetBasePath()) {
+        s.exeDir = base;
+        SDL_free(base);
+    }
+    if (s.exeDir.empty()) {
+        // No executable folder (Android): the package's assets are read by relative path.
+        s.roots.push_back("");
+        return s;
+    }
+    // Paths are UTF-8 text here; on Windows std::filesystem's own narrow text is not.
+    const fs::path exe = os::PathFromUtf8(s.exeDir);
+    std::error_code ec;
+    if (!names.shareFolder.empty()) {
 #ifdef _WIN32
-        // A Windows game's folder has the program at its top, share/duskhouse beside it.
-        const fs::path share = (exe / "share" / "duskhouse").lexically_normal();
+        // A Windows game's folder has the program at its top, share/<name> beside it.
+        const fs::path share = (exe / "share" / os::PathFromUtf8(names.shareFolder)).lexically_normal();
 #else
-        const fs::path share = (exe / ".." / "share" / "duskhouse").lexically_normal();
+        const fs::path share =
+            (exe / ".." / "share" / os::PathFromUtf8(names.shareFolder)).lexically_normal();
 #endif
         if (fs::is_directory(share, ec)) s.roots.push_back(os::Utf8(share));
-        if (std::ifstream note(exe / kBuildTreeNote); note) {
+    }
+    if (!names.buildTreeNote.empty()) {
+        if (std::ifstream note(exe / os::PathFromUtf8(names.buildTreeNote)); note) {
             for (std::string line; std::getline(note, line);)
                 if (!line.empty()) s.roots.push_back(line);
         }
-        return s;
-    }();
+    }
+    return s;
+}
+
+// Found once for the names in use, again when they change.
+struct Shipped {
+    std::mutex mutex;
+    ShippedNames names;
+    std::optional<ShippedRoots> found;
+};
+
+Shipped& ShippedState() {
+    static Shipped shipped;
     return shipped;
+}
+
+ShippedRoots ShippedNow() {
+    auto& s = ShippedState();
+    std::lock_guard lock(s.mutex);
+    if (!s.found) s.found = FindShipped(s.names);
+    return *s.found;
 }
 
 struct InUse {
@@ -94,7 +111,7 @@ std::vector<std::string> RootsFor(const std::string& assetDir, const std::string
     std::vector<std::string> roots;
     if (!assetDir.empty()) roots.push_back(assetDir);
     if (!generatedAssetDir.empty()) roots.push_back(generatedAssetDir);
-    for (const auto& r : Shipped().roots) roots.push_back(r);
+    for (const auto& r : ShippedNow().roots) roots.push_back(r);
     return roots;
 }
 
@@ -104,7 +121,7 @@ std::vector<std::string> Roots() {
         std::lock_guard lock(c.mutex);
         if (c.roots) return *c.roots;
     }
-    return Shipped().roots;
+    return ShippedNow().roots;
 }
 
 void SetRoots(std::vector<std::string> roots) {
@@ -232,7 +249,20 @@ std::string SaveDirectory(const std::string& appName) {
 }
 
 std::string ExecutableDirectory() {
-    return Shipped().exeDir;
+    return ShippedNow().exeDir;
+}
+
+void SetShippedNames(ShippedNames names) {
+    auto& s = ShippedState();
+    std::lock_guard lock(s.mutex);
+    s.names = std::move(names);
+    s.found.reset();
+}
+
+ShippedNames GetShippedNames() {
+    auto& s = ShippedState();
+    std::lock_guard lock(s.mutex);
+    return s.names;
 }
 
 }  // namespace engine::files

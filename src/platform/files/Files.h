@@ -5,9 +5,11 @@
 //
 // Roots, first match wins:
 //   1. the folders given to the world (--assets, then --generated-assets);
-//   2. the install's share folder, ../share/duskhouse beside the executable;
+//   2. the install's share folder, ../share/<name> beside the executable;
 //   3. the build tree's asset folders, only when the executable runs from a build tree
 //      (a note the build leaves beside its executables names them).
+// The game names the share folder and the note (EngineConfig, or SetShippedNames for a
+// program that reads files before it makes a World); unnamed, there is no such root.
 
 #include <optional>
 #include <string>
@@ -15,6 +17,14 @@
 #include <vector>
 
 namespace engine::files {
+
+struct ShippedNames {
+    std::string shareFolder;    // the install's folder under share/
+    std::string buildTreeNote;  // the file beside a build tree's executables
+};
+// Sets the names the shipped roots are looked for by (for the whole program).
+void SetShippedNames(ShippedNames names);
+ShippedNames GetShippedNames();
 
 // The roots for the given folders (either may be empty): those, then the shipped ones.
 std::vector<std::string> RootsFor(const std::string& assetDir, const std::string& generatedAssetDir);

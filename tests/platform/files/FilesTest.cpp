@@ -219,3 +219,53 @@ TEST(Files, SavesStayWhereTheLinuxGameAlwaysKeptThem) {
         unsetenv("XDG_DATA_HOME");
 }
 #endif
+
+// The shipped roots are found by the names the program gives: none without them, the
+// build tree's note and the install's share folder with them, and a World whose config
+// names them sets them while one that names none keeps them.
+TEST(Files, TheShippedRootsAreFoundByTheNamesTheProgramGives) {
+    const files::ShippedNames given = files::GetShippedNames();
+    ASSERT_FALSE(given.buildTreeNote.empty()) << "the test program names the build tree's note";
+    const fs::path exe = os::PathFromUtf8(files::ExecutableDirectory());
+    std::vector<std::string> noted;
+    {
+        std::ifstream note(exe / given.buildTreeNote);
+        ASSERT_TRUE(note) << "no " << given.buildTreeNote << " beside " << exe;
+        for (std::string line; std::getline(note, line);)
+            if (!line.empty()) noted.push_back(line);
+    }
+    ASSERT_FALSE(noted.empty());
+
+    files::SetShippedNames({});
+    EXPECT_TRUE(files::RootsFor("", "").empty());
+
+    const Folder unique;  // its name, for a share folder no one else has
+    const std::string name = os::Utf8(unique.path.filename());
+#ifdef _WIN32
+    const fs::path share = (exe / "share" / name).lexically_normal();
+#else
+    const fs::path share = (exe / ".." / "share" / name).lexically_normal();
+#endif
+    fs::create_directories(share);
+    files::SetShippedNames({name, given.buildTreeNote});
+    std::vector<std::string> both{os::Utf8(share)};
+    both.insert(both.end(), noted.begin(), noted.end());
+    EXPECT_EQ(files::RootsFor("", ""), both) << "the share folder, then the build tree's folders";
+    files::SetShippedNames({"no-such-share-folder", "no-such-note.txt"});
+    EXPECT_TRUE(files::RootsFor("", "").empty());
+
+    {
+        EngineConfig config;
+        config.shareFolderName = name;
+        config.buildTreeNote = given.buildTreeNote;
+        World world(config);
+        EXPECT_EQ(files::Roots(), both);
+        World plain{EngineConfig{}};
+        EXPECT_EQ(files::Roots(), both) << "a config that names nothing keeps the names";
+    }
+    files::SetShippedNames(given);
+    std::error_code ec;
+    fs::remove(share, ec);
+    fs::remove(share.parent_path(), ec);  // only when it was made for this test (empty)
+    EXPECT_EQ(files::RootsFor("", ""), noted);
+}
