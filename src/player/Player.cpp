@@ -271,6 +271,7 @@ void Player::ControlFlashLight(FlashLightType flashLightType, float fadeTime) {
     if (flashFadeCor.IsRunning()) StopSequence(flashFadeCor);
     const int level = static_cast<int>(flashLightType);
     if (level < 0 || level > 5) return;
+    flashLightLevel_ = flashLightType;
     const LevelValues& v = kLevels[level];
     ControlFlashLight(v.blinkOn, v.blinkOff, v.fade, fadeTime);
     flashFadeCor = StartSequence(FlashFadeCor(flashLightType, fadeTime));

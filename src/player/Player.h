@@ -103,6 +103,8 @@ public:
     // Sets a strength level and fades the beam to it over fadeTime seconds; the
     // animation switch follows when the fade time has passed.
     void ControlFlashLight(FlashLightType flashLightType, float fadeTime);
+    // The level last set by type (OffFade until the first): what the settings mark.
+    FlashLightType CurrentFlashLight() const { return flashLightLevel_; }
     void ControlFlashLight(float blinkOnAlpha, float blinkOffAlpha, float fadeAlpha, float fadeTime);
     // Level by number at once (callback lists: settings buttons, test triggers).
     void ControlFlashLightLevel(int level) { ControlFlashLight(static_cast<FlashLightType>(level), 0); }
@@ -131,6 +133,7 @@ protected:
     void OnTriggerEnter2D(engine::Collider2D& other) override;
 
 private:
+    FlashLightType flashLightLevel_ = FlashLightType::OffFade;
     void FollowFlashlight(int facing, float factor);
     void Post(KestrelLibrary::EventSystem::EVENT_TYPE type);
     engine::Transform* HoldingPoint(int facing) const;

@@ -147,6 +147,22 @@ void PopUp_Setting::SetFlash(int type) {
         p->ControlFlashLight(static_cast<Player::FlashLightType>(type), 0.0f);
     else
         engine::Log::Info("PopUp_Setting: no player for the flashlight strength");
+    MarkFlash();
+}
+
+void PopUp_Setting::MarkFlash() {
+    // Without a child (the title) no level is current: no mark.
+    using Level = Player::FlashLightType;
+    const Player* p = Player::Instance();
+    const Level level = p ? p->CurrentFlashLight() : Level::OffFade;
+    auto mark = [](std::vector<engine::Ref<engine::Graphic>>& marks, bool on) {
+        for (auto& m : marks)
+            if (auto* g = m.Get()) g->color.a = on ? 1.0f : 0.0f;
+    };
+    mark(flashBlinkMarks, level == Level::WeakBlink || level == Level::MiddleBlink);
+    mark(flashWeakMarks, level == Level::Weak);
+    mark(flashMiddleMarks, level == Level::Middle);
+    mark(flashStrongMarks, level == Level::Strong);
 }
 void PopUp_Setting::ClickFlashStrong() {
     SetFlash(static_cast<int>(Player::FlashLightType::Strong));
@@ -171,6 +187,7 @@ void PopUp_Setting::SyncControls() {
     if (auto* t = captionsToggle.Get()) t->SetIsOnWithoutNotify(CaptionPanel::CaptionsOn());
     MarkLanguage();
     MarkMusicBox();
+    MarkFlash();
 }
 
 void PopUp_Setting::MarkLanguage() {
@@ -222,6 +239,10 @@ DH_REGISTER_COMPONENT(PopUp_Setting, PopUp) {
     t.Field<&PopUp_Setting::shadowStateText_pc>("shadowStateText_pc");
     t.Field<&PopUp_Setting::musicBoxOnMarks>("musicBoxOnMarks");
     t.Field<&PopUp_Setting::musicBoxOffMarks>("musicBoxOffMarks");
+    t.Field<&PopUp_Setting::flashBlinkMarks>("flashBlinkMarks");
+    t.Field<&PopUp_Setting::flashWeakMarks>("flashWeakMarks");
+    t.Field<&PopUp_Setting::flashMiddleMarks>("flashMiddleMarks");
+    t.Field<&PopUp_Setting::flashStrongMarks>("flashStrongMarks");
     t.Field<&PopUp_Setting::musicSlider>("musicSlider");
     t.Field<&PopUp_Setting::effectsSlider>("effectsSlider");
     t.Field<&PopUp_Setting::brightnessSlider>("brightnessSlider");

@@ -30,6 +30,12 @@ public:
     // mark shows.
     std::vector<engine::Ref<engine::Graphic>> musicBoxOnMarks;
     std::vector<engine::Ref<engine::Graphic>> musicBoxOffMarks;
+    // Marks on the flashlight's level buttons (one per layout): the current level's
+    // shows; both blinking levels count as Flicker.
+    std::vector<engine::Ref<engine::Graphic>> flashBlinkMarks;
+    std::vector<engine::Ref<engine::Graphic>> flashWeakMarks;
+    std::vector<engine::Ref<engine::Graphic>> flashMiddleMarks;
+    std::vector<engine::Ref<engine::Graphic>> flashStrongMarks;
     bool isClicked = false;
 
     // Desktop layout (scene data; any may be empty).
@@ -75,6 +81,7 @@ private:
     void SyncControls();
     void MarkLanguage();
     void MarkMusicBox();
+    void MarkFlash();
     void SetFlash(int type);
     uint64_t closedFrame_ = 0;
     bool shown_ = false;

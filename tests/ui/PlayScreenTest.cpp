@@ -231,6 +231,27 @@ TEST_F(PlayScreen, TheSettingsMusicBoxSwitchTurnsTheMusicBoxOffAndOnAndShowsWhic
     EXPECT_EQ(Alpha("PopUps/Setting/Panel/Desktop/BoxOn/Mark"), 1.0f);
 }
 
+TEST_F(PlayScreen, TheFlashlightLevelButtonsShowWhichLevelIsCurrent) {
+    const char* kButtons[] = {"Blink", "Weak", "Middle", "Strong"};
+    auto marked = [&] {
+        std::string shown;
+        for (const char* b : kButtons)
+            if (Alpha(("PopUps/Setting/Panel/Desktop/" + std::string(b) + "/Mark").c_str()) > 0.5f)
+                shown += shown.empty() ? b : std::string("+") + b;
+        return shown;
+    };
+    // Set by the house before the page opens (a piece's entry): marked when it opens.
+    Player::Instance()->ControlFlashLight(Player::FlashLightType::MiddleBlink, 0.0f);
+    Press(Key::Enter);  // the settings
+    world->RunFrames(20);
+    EXPECT_EQ(marked(), "Blink") << "a blinking level is the Flicker button's";
+    for (const char* b : {"Strong", "Weak", "Middle", "Blink"}) {
+        Click(("PopUps/Setting/Panel/Desktop/" + std::string(b)).c_str());
+        EXPECT_EQ(marked(), b);
+    }
+    EXPECT_EQ(Player::Instance()->CurrentFlashLight(), Player::FlashLightType::WeakBlink);
+}
+
 TEST_F(PlayScreen, TheGuideLineFollowsALiveLanguageSwitch) {
     const std::string shown = Guide()->text;
     ASSERT_EQ(shown, "Pick up the flashlight on the floor");
