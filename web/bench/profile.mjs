@@ -61,6 +61,13 @@ profile.samples.forEach((id, i) => {
   self.set(key, (self.get(key) || 0) + t);
   total += t;
 });
+// SDL's renderer asks WebGL whether the light map's target is complete when it binds it:
+// the answer waits for everything drawn before, so that call's time is the drawing's.
+const wait = [...self.entries()].filter(([k]) => k.startsWith('checkFramebufferStatus')).reduce((a, [, t]) => a + t, 0);
+const idle = [...self.entries()].filter(([k]) => /^\((idle|program)\)/.test(k)).reduce((a, [, t]) => a + t, 0);
+const perFrame = (t) => (t / 1000 / costs.length).toFixed(1);
+console.log(`a frame: ${perFrame(wait)} ms waiting for WebGL to draw, ${perFrame(total - wait - idle)} ms ` +
+  `of the game's code and its WebGL calls, ${perFrame(idle)} ms idle or the browser's own`);
 for (const [key, t] of [...self.entries()].sort((a, b) => b[1] - a[1]).slice(0, 12))
   console.log(`${(t / 1000).toFixed(0).padStart(6)} ms ${(100 * t / total).toFixed(1).padStart(5)}%  ${key}`);
 await browser.close();
