@@ -27,6 +27,8 @@ console.log(`load to the logo's first frame: median ${quantile(loads, 0.5).toFix
 const viewports = {
   'desktop 1280x720': { viewport: { width: 1280, height: 720 } },
   'phone 844x390 at 3x, touch': { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  // Held upright the page asks to turn the phone, and the game runs on under the hint.
+  'phone 390x844 at 3x, touch, upright': { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
 };
 for (const [name, options] of Object.entries(viewports)) {
   const context = await browser.newContext(options);
