@@ -42,7 +42,10 @@ for (const [name, options] of Object.entries(viewports)) {
     window.dhFrameCosts = [];
     let last = performance.now();
     const end = last + ms;
-    const tick = (now) => {
+    // The time each frame is delivered, not the frame's timestamp: Chrome stamps frames
+    // on its 60 Hz grid even when one comes late.
+    const tick = () => {
+      const now = performance.now();
       out.push(now - last);
       last = now;
       if (now < end && document.body.dataset.scene === 'InGame') requestAnimationFrame(tick);
@@ -53,7 +56,8 @@ for (const [name, options] of Object.entries(viewports)) {
   frames.sort((a, b) => a - b);
   costs.sort((a, b) => a - b);
   console.log(`frames in the house, ${name}: median ${quantile(frames, 0.5).toFixed(1)} ms, ` +
-    `p99 ${quantile(frames, 0.99).toFixed(1)} ms over ${frames.length} frames; ` +
+    `p99 ${quantile(frames, 0.99).toFixed(1)} ms over ${frames.length} frames ` +
+    `(${(frames.length / seconds).toFixed(1)} a second); ` +
     `the game's part: median ${quantile(costs, 0.5).toFixed(1)} ms, p99 ${quantile(costs, 0.99).toFixed(1)} ms`);
   if (page.errors.length) console.log(`  console errors: ${page.errors.join('; ')}`);
   await context.close();
