@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Fonts for a build that ships its own (the browser, Windows): the faces of assets/project/fonts.json (Debian's copies,
-its systemFile and systemBoldFile) cut down to the characters the game's texts use,
+its systemFile and systemBoldFile) cut down to the characters the game's texts and code use,
 written under OUT at the paths the table names (file, boldFile), as an asset root holds
 them. A collection keeps its faces in their places, so the face numbers still hold.
 
@@ -39,6 +39,12 @@ def characters(assets):
             sys.exit(f"subset_fonts: {path}: not readable JSON ({e})")
         for s in strings(doc):
             chars.update(s)
+    # And what the code itself writes (the captions' arrows, the pad's glyphs): every
+    # character past ASCII in the sources beside the assets.
+    code = assets.parent / "src"
+    for path in sorted(code.rglob("*")) if code.is_dir() else []:
+        if path.suffix in (".cpp", ".h"):
+            chars.update(c for c in path.read_text(encoding="utf-8", errors="ignore") if ord(c) > 0x7F)
     return {ord(c) for c in chars if ord(c) >= 0x20}
 
 
