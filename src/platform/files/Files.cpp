@@ -255,6 +255,8 @@ std::string ExecutableDirectory() {
 void SetShippedNames(ShippedNames names) {
     auto& s = ShippedState();
     std::lock_guard lock(s.mutex);
+    // Every World of the game names them again: the same names keep what was found.
+    if (names.shareFolder == s.names.shareFolder && names.buildTreeNote == s.names.buildTreeNote) return;
     s.names = std::move(names);
     s.found.reset();
 }
