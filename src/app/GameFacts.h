@@ -12,7 +12,7 @@ inline constexpr const char* kTitle = "Duskhouse";
 // Settings live in $XDG_DATA_HOME/duskhouse (or ~/.local/share/duskhouse).
 inline constexpr const char* kDataFolderName = "duskhouse";
 // The first line of the game's recordings; the number is the layout's own version.
-inline constexpr const char* kRecordingMagic = "duskhouse recording 1";
+inline constexpr const char* kRecordingMagic = "duskhouse recording 2";
 
 // The installed game's files are in share/duskhouse; a build tree leaves this note beside
 // its executables (CMakeLists.txt writes it) naming its asset folders.

@@ -57,6 +57,22 @@ int Fail(const std::string& line, int code = 2) {
     return code;
 }
 
+// Where a replay went another way: the first checkpoint whose state differs says
+// where to look.
+std::string WhereItParted(const engine::Replayer& replayer, const engine::Recording& recording) {
+    if (const auto& p = replayer.parted()) {
+        char hashes[80];
+        std::snprintf(hashes, sizeof hashes, "recorded hash=%016llx, replayed hash=%016llx",
+                      static_cast<unsigned long long>(p->recorded),
+                      static_cast<unsigned long long>(p->replayed));
+        return "it first differed at frame " + std::to_string(p->frame) + " (" + hashes + ")";
+    }
+    if (recording.checkpoints.empty()) return "the recording has no checkpoints";
+    if (replayer.checkpointsMatched() == 0) return "no checkpoint was reached";
+    return "every checkpoint matched, the last at frame " +
+           std::to_string(recording.checkpoints[replayer.checkpointsMatched() - 1].frame);
+}
+
 }  // namespace
 
 const char* BuildVersion() {
@@ -64,9 +80,9 @@ const char* BuildVersion() {
 }
 
 bool IsReplayRunFlag(const std::string& flag) {
-    static const std::set<std::string> run = {"--replay",  "--headless",        "--digest",     "--data-dir",
-                                              "--audio",   "--assets",          "--screenshot", "--log-level",
-                                              "--verbose", "--generated-assets"};
+    static const std::set<std::string> run = {
+        "--replay",     "--headless",  "--digest",  "--data-dir",         "--audio",       "--assets",
+        "--screenshot", "--log-level", "--verbose", "--generated-assets", "--fast-forward"};
     return run.count(flag) > 0;
 }
 
@@ -195,7 +211,9 @@ int Session::Run(engine::World& world, const std::string& firstScene) {
 std::optional<int> Session::Begin(engine::World& world, const std::string& firstScene) {
     loop_ = std::make_unique<Loop>();
     Loop& l = *loop_;
-    if (replay_) l.replayer = std::make_unique<engine::Replayer>(world, *replay_);
+    // Checkpoints compare the whole state every second of play (StateHash).
+    const engine::StateHashFn stateHash = [&world] { return StateHash(world); };
+    if (replay_) l.replayer = std::make_unique<engine::Replayer>(world, *replay_, stateHash);
     if (!recordPath.empty()) {
         engine::RecordingHeader header;
         header.magic = kRecordingMagic;
@@ -207,7 +225,7 @@ std::optional<int> Session::Begin(engine::World& world, const std::string& first
         header.hasSettings = settingsExisted_;
         header.settings = settingsAtStart_;
         try {
-            l.recorder = std::make_unique<engine::Recorder>(world, recordPath, header);
+            l.recorder = std::make_unique<engine::Recorder>(world, recordPath, header, stateHash);
         } catch (const engine::RecordingError& e) {
             loop_.reset();
             return Fail(e.what());
@@ -257,6 +275,7 @@ bool Session::Step(engine::World& world) {
     ++l.run;
     if (l.ghostRates) l.ghostRates->AfterFrame(world);
     if (l.recorder) l.recorder->AfterFrame();
+    if (l.replayer) l.replayer->AfterFrame();
     if (headless_ || !paceFrames) return true;
     if (l.replayer || l.player) {
         // A windowed replay keeps the recorded pace, stutters included; a script the
@@ -292,9 +311,15 @@ int Session::Finish(engine::World& world) {
     }
     if (stats) std::printf("stats: %s\n", ToString(CountLive(world)).c_str());
     if (l.ghostRates) std::printf("%s", l.ghostRates->Report().c_str());
-    if (l.replayer && line != replay_->digest) {
-        code = Fail(
-            replayPath_ + ": the replay ended differently from the recording (" + replay_->digest + ")", 1);
+    if (l.replayer) {
+        const std::string where = WhereItParted(*l.replayer, *replay_);
+        if (line != replay_->digest)
+            code = Fail(replayPath_ + ": the replay ended differently from the recording (" +
+                            replay_->digest + "); " + where,
+                        1);
+        else if (l.replayer->parted())
+            code =
+                Fail(replayPath_ + ": the replay parted from the recording and ended as it did; " + where, 1);
     }
     return code;
 }

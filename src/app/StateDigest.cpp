@@ -39,15 +39,25 @@ void Walk(const engine::GameObject& o, Hasher& hash, int& count) {
     for (const engine::GameObject* c : o.children()) Walk(*c, hash, count);
 }
 
-}  // namespace
-
-std::string StateDigest(engine::World& world) {
+uint64_t HashObjects(engine::World& world, int& count) {
     Hasher hash;
-    int count = 0;
     for (engine::SceneRecord* scene : {&world.activeScene(), &world.persistentScene()}) {
         hash.Bytes(scene->name.data(), scene->name.size() + 1);
         for (const engine::GameObject* root : scene->roots) Walk(*root, hash, count);
     }
+    return hash.h;
+}
+
+}  // namespace
+
+uint64_t StateHash(engine::World& world) {
+    int count = 0;
+    return HashObjects(world, count);
+}
+
+std::string StateDigest(engine::World& world) {
+    int count = 0;
+    const uint64_t hash = HashObjects(world, count);
     char child[96] = "child=none facing=none";
     if (Player* player = Player::Instance()) {
         const engine::Vector3 p = player->transform().position();
@@ -57,7 +67,7 @@ std::string StateDigest(engine::World& world) {
     char line[512];
     std::snprintf(line, sizeof line, "digest frames=%llu scene=%s %s objects=%d hash=%016llx",
                   static_cast<unsigned long long>(world.time().frameCount), world.activeScene().name.c_str(),
-                  child, count, static_cast<unsigned long long>(hash.h));
+                  child, count, static_cast<unsigned long long>(hash));
     return line;
 }
 

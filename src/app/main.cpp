@@ -95,6 +95,11 @@ const std::vector<engine::FlagInfo>& AppFlags() {
          "to a temporary folder unless --data-dir is given",
          NonEmpty("a recording file")},
         {"--digest", "", "print a one-line digest of where the run ended", {}},
+        {"--fast-forward",
+         "",
+         "in a window, a script or a replay shows its frames as fast as they are made instead of at their "
+         "pace",
+         {}},
         {"--autopilot",
          "",
          "the game plays itself (docs/autopilot.md); headless, the run ends at the end (exit 0) or where it "
@@ -248,6 +253,9 @@ int main(int argc, char* argv[]) {
                 // read by LoadReplay
             } else if (arg == "--digest") {
                 session.digest = true;
+            } else if (arg == "--fast-forward") {
+                session.paceFrames = false;
+                config.vsync = false;
             } else if (arg == "--autopilot") {
                 session.autopilot = true;
             } else if (arg == "--autopilot-piece-seconds") {

@@ -13,9 +13,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/GameFacts.h"
+#include "app/Session.h"
+#include "platform/input/InputRecording.h"
 #include "support/Process.h"
 
 namespace {
@@ -89,6 +95,63 @@ TEST_F(AppRun, ARecordingReplaysToTheDigestItsRunPrintedWithoutTouchingStoredSet
     }
     EXPECT_EQ(Read(P("data/settings.json")), stored);
     EXPECT_TRUE(fs::is_empty(dir / "xdg")) << "a replay stores into a folder of its own";
+}
+
+// Writes the recording at `from` to `to` with `change` made to it (and a checksum of its own).
+void Rewrite(const fs::path& from, const fs::path& to,
+             const std::function<void(engine::Recording&)>& change) {
+    engine::Recording rec =
+        engine::Recording::Load(from.string(), duskhouse::BuildVersion(), duskhouse::kRecordingMagic);
+    change(rec);
+    engine::RecordingWriter w(to.string(), rec.header);
+    size_t checkpoint = 0;
+    for (size_t i = 0; i < rec.frames.size(); ++i) {
+        const engine::RecordedFrame& f = rec.frames[i];
+        const std::vector<engine::InputTapeEvent> events(rec.events.begin() + f.firstEvent,
+                                                         rec.events.begin() + f.firstEvent + f.eventCount);
+        const std::vector<engine::BackgroundJob> takes(rec.takes.begin() + f.firstTake,
+                                                       rec.takes.begin() + f.firstTake + f.takeCount);
+        std::optional<uint64_t> hash;
+        if (checkpoint < rec.checkpoints.size() && rec.checkpoints[checkpoint].frame == i + 1)
+            hash = rec.checkpoints[checkpoint++].hash;
+        w.Frame(f.dt, events, takes, hash);
+    }
+    ASSERT_TRUE(w.Finish(rec.digest)) << w.error();
+}
+
+// "the replay ended differently" stays the last word; the line adds the first
+// checkpoint that differs, and a replay that parted and came back still fails.
+TEST_F(AppRun, AReplayThatPartsNamesTheFirstCheckpointThatDiffers) {
+    Write(P("walk.txt"), kWalk);
+    ASSERT_EQ(Game("--headless --scene PlayerRoom --frames 300 --input-script " + P("walk.txt") +
+                   " --record " + P("good.rec") + " --data-dir " + P("data"))
+                  .code,
+              0);
+    const auto checkpoint = [](engine::Recording& r) { r.checkpoints.at(2).hash ^= 0x10; };
+    const auto ending = [](engine::Recording& r) { r.digest = "digest frames=300 elsewhere"; };
+    const struct {
+        std::function<void(engine::Recording&)> change;
+        std::string line;
+    } cases[] = {
+        {checkpoint,
+         "the replay parted from the recording and ended as it did; it first differed at frame 180 ("},
+        {[&](engine::Recording& r) {
+             checkpoint(r);
+             ending(r);
+         },
+         "the replay ended differently from the recording (digest frames=300 elsewhere); it first differed "
+         "at "
+         "frame 180 (recorded hash="},
+        {ending,
+         "the replay ended differently from the recording (digest frames=300 elsewhere); every checkpoint "
+         "matched, the last at frame 300"},
+    };
+    for (const auto& c : cases) {
+        Rewrite(P("good.rec"), P("changed.rec"), c.change);
+        const Result r = Game("--headless --replay " + P("changed.rec"));
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_NE(r.out.find("duskhouse: " + P("changed.rec") + ": " + c.line), std::string::npos) << r.out;
+    }
 }
 
 TEST_F(AppRun, BadScriptsAndRecordingsStopBeforeTheFirstFrameWithTheirLine) {
@@ -286,6 +349,36 @@ TEST_F(AppRun, AWindowedRecordingReplaysHeadlessToTheSameDigest) {
     EXPECT_EQ(rep.code, 0) << rep.out;
     EXPECT_EQ(DigestLine(rep.out), DigestLine(rec.out));
     EXPECT_NE(DigestLine(rep.out), "");
+}
+
+// Minutes of windowed play, drawn every frame (shown as fast as they are made), replay
+// headless checkpoint by checkpoint to the same end.
+class LongWindowedRun : public AppRun {
+protected:
+    void RecordAndReplay(const std::string& play) {
+        XServer x;
+        if (x.display().empty())
+            GTEST_SKIP() << "no X server could be started (Xvfb comes with scripts/deps.sh)";
+        const Result rec = RunGame(
+            play + " --fast-forward --digest --data-dir " + P("data") + " --record " + P("win.rec"), x.env());
+        ASSERT_EQ(rec.code, 0) << rec.out;
+        const Result rep = Game("--headless --replay " + P("win.rec"));
+        EXPECT_EQ(rep.code, 0) << rep.out;
+        EXPECT_EQ(DigestLine(rep.out), DigestLine(rec.out));
+        EXPECT_NE(DigestLine(rep.out), "");
+    }
+};
+
+// From the logo through the title and the first-start intro into the house: caught by
+// Mom, up again, caught again, started over.
+TEST_F(LongWindowedRun, FromTheLogoThroughTheIntroCaughtRevivedCaughtAndRetried) {
+    RecordAndReplay("--frames 5172 --input-script " DH_SOURCE_DIR
+                    "/tests/data/scripts/logo_to_house_caught_revived_retried.txt");
+}
+
+// A phone from the logo: the terms notice, the title, the intro and a minute of the house by touch.
+TEST_F(LongWindowedRun, APhoneFromTheLogoThroughTheNoticeAndTheIntroIntoTheHouse) {
+    RecordAndReplay("--mobile --frames 3600 --input-script " DH_SOURCE_DIR "/assets/scripts/HouseTouch.txt");
 }
 
 // A script counts frames: in a window it steps the fixed frame time as headless runs

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,7 +67,9 @@ std::string PlayTestRoom(const std::string& script, const fs::path& path = {}) {
     world.CreateRegisteredSystems();
     world.scenes().LoadSceneNow("PlayerRoom");
     std::unique_ptr<Recorder> recorder;
-    if (!path.empty()) recorder = std::make_unique<Recorder>(world, path.string(), Header("PlayerRoom"));
+    if (!path.empty())
+        recorder = std::make_unique<Recorder>(world, path.string(), Header("PlayerRoom"),
+                                              [&world] { return duskhouse::StateHash(world); });
     InputScriptPlayer player(world, InputScript::Parse(script));
     while (!player.done()) {
         player.BeforeFrame();
@@ -80,13 +83,18 @@ std::string PlayTestRoom(const std::string& script, const fs::path& path = {}) {
     return digest;
 }
 
-std::string ReplayTestRoom(const Recording& rec) {
+// Replays `rec` and returns the digest; `parted` gets where it first went another way.
+std::string ReplayTestRoom(const Recording& rec, std::optional<Replayer::Parting>* parted = nullptr) {
     World world(Replaying());
     world.CreateRegisteredSystems();
     world.scenes().LoadSceneNow(rec.header.scene);
-    Replayer replayer(world, rec);
-    while (!replayer.done()) world.Frame(replayer.BeforeFrame());
+    Replayer replayer(world, rec, [&world] { return duskhouse::StateHash(world); });
+    while (!replayer.done()) {
+        world.Frame(replayer.BeforeFrame());
+        replayer.AfterFrame();
+    }
     EXPECT_EQ(replayer.unusedTakes(), 0);
+    if (parted) *parted = replayer.parted();
     return duskhouse::StateDigest(world);
 }
 
@@ -136,6 +144,32 @@ TEST(Replay, ARecordedRunWithTouchKeysAndGamepadReplaysToTheSameDigestEveryTime)
     EXPECT_EQ(ReplayTestRoom(rec), first);
     // The script moved the child: a replay that dropped input would end elsewhere.
     EXPECT_NE(recorded, PlayTestRoom("81 focus gained\n"));
+    fs::remove_all(dir);
+}
+
+// A second of play between checkpoints: a replay that goes another way names the first
+// checkpoint it missed, even when it ends where the recording did.
+TEST(Replay, AReplayNamesTheFirstCheckpointItMisses) {
+    const fs::path dir = TempDir();
+    const fs::path path = dir / "walk.rec";
+    const std::string recorded =
+        PlayTestRoom("0 key down Up\n200 key up Up\n200 key down Right\n300 key up Right\n", path);
+    Recording rec = Recording::Load(path.string(), "test");
+    ASSERT_EQ(rec.checkpoints.size(), rec.frames.size() / kCheckpointEvery);
+    ASSERT_GE(rec.checkpoints.size(), 4u);
+    EXPECT_EQ(rec.checkpoints[0].frame, kCheckpointEvery);
+    std::optional<Replayer::Parting> parted;
+    EXPECT_EQ(ReplayTestRoom(rec, &parted), recorded);
+    EXPECT_FALSE(parted.has_value()) << "the untouched recording replays checkpoint by checkpoint";
+
+    Recording tampered = rec;
+    tampered.checkpoints[2].hash ^= 1;
+    tampered.checkpoints[3].hash ^= 1;
+    EXPECT_EQ(ReplayTestRoom(tampered, &parted), recorded);
+    ASSERT_TRUE(parted.has_value());
+    EXPECT_EQ(parted->frame, 3 * kCheckpointEvery);
+    EXPECT_EQ(parted->recorded, tampered.checkpoints[2].hash);
+    EXPECT_EQ(parted->replayed, rec.checkpoints[2].hash);
     fs::remove_all(dir);
 }
 
@@ -204,6 +238,32 @@ TEST(ScriptedPlay, FramesLeftUndrawnPlayAsDrawnOnes) {
     const std::string drawn = play(1);
     EXPECT_NE(drawn.find("child="), std::string::npos);
     EXPECT_EQ(play(4), drawn);
+}
+
+// The title switched in at the end of a frame: its buttons have their places by the
+// end of that frame whether it was drawn (a window) or not (a headless replay).
+TEST(ScriptedPlay, AScreenSwitchedInIsLaidOutTheSameDrawnOrNot) {
+    auto play = [](bool drawn) {
+        EngineConfig c = Recorded();
+        if (drawn) RequestOffscreenOutput(c, 1280, 720);
+        World world(c);
+        world.CreateRegisteredSystems();
+        world.scenes().LoadSceneNow("PlayerRoom");
+        world.Frame();
+        world.scenes().LoadScene("Title");
+        world.Frame();
+        EXPECT_EQ(world.activeScene().name, "Title");
+        GameObject* start = world.FindObject("Canvas/Start");
+        EXPECT_TRUE(start);
+        const Vector3 at = start ? start->transform().position() : Vector3{};
+        return std::make_pair(duskhouse::StateDigest(world), Vector2{at.x, at.y});
+    };
+    const auto [drawn, drawnAt] = play(true);
+    const auto [undrawn, undrawnAt] = play(false);
+    EXPECT_GT(drawnAt.x, 0) << "laid out on the screen";
+    EXPECT_EQ(undrawnAt.x, drawnAt.x);
+    EXPECT_EQ(undrawnAt.y, drawnAt.y);
+    EXPECT_EQ(undrawn, drawn);
 }
 
 }  // namespace

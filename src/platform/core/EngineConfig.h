@@ -22,6 +22,7 @@ struct EngineConfig {
     std::string dataDir;            // stored settings live here
     int windowWidth = 1280;
     int windowHeight = 720;
+    bool vsync = true;        // a window's frames wait for the display's refresh
     bool mobile = false;      // --mobile: behave as a phone
     int systemMemoryMB = -1;  // --system-memory; -1: read from the machine
     std::string language;     // --language; empty: the system's

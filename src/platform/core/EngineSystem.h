@@ -23,7 +23,10 @@ public:
     // After updates, sequences, tweens and LateUpdate: derived state (listener,
     // light receivers).
     virtual void OnLateFrame() {}
-    // After end of frame (destruction, scene switch).
+    // After end of frame (destruction, scene switch), drawn or not: the last of the
+    // frame's logic, such as the interface's layout that drawing then only reads.
+    virtual void OnFrameEnd() {}
+    // After OnFrameEnd, only in frames that are drawn.
     virtual void OnRender() {}
     // The active scene is about to be unloaded (its objects are still there).
     virtual void OnSceneUnloading() {}

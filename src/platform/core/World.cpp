@@ -109,8 +109,9 @@ void World::Frame(double realSeconds) {
     // 8. late
     RunUpdateList(lateList_, true);
     for (auto& s : systems_) s->OnLateFrame();
-    // 9. end of frame
+    // 9. end of frame, then what the frame's result derives (the same drawn or not)
     EndOfFrame();
+    for (auto& s : systems_) s->OnFrameEnd();
     inFrame_ = false;
     // 10. render
     if (drawing_)

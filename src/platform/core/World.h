@@ -11,7 +11,8 @@
 //   6. timed sequences, then delayed calls
 //   7. tweens
 //   8. LateUpdate, then systems' OnLateFrame
-//   9. end of frame: main-thread callback queue, destruction, scene switch
+//   9. end of frame: main-thread callback queue, destruction, scene switch, then
+//      systems' OnFrameEnd (the interface's layout)
 //  10. render                                    (systems' OnRender)
 
 #include <cstdint>

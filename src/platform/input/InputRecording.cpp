@@ -15,7 +15,7 @@ namespace engine {
 
 namespace {
 
-constexpr uint8_t kHasEvents = 1, kNewDt = 2, kHasTakes = 4, kEnd = 0xFF;
+constexpr uint8_t kHasEvents = 1, kNewDt = 2, kHasTakes = 4, kHasCheckpoint = 8, kEnd = 0xFF;
 constexpr size_t kFlushAt = 64 * 1024;
 
 uint32_t Crc32(uint32_t crc, const void* data, size_t n) {
@@ -89,6 +89,19 @@ int64_t FromZigzag(uint64_t v) {
     return static_cast<int64_t>(v >> 1) ^ -static_cast<int64_t>(v & 1);
 }
 
+void PutU64(std::string& b, uint64_t v) {
+    for (int i = 0; i < 8; ++i) b += static_cast<char>(v >> (8 * i));
+}
+
+// The layout number that ends a magic line ("duskhouse recording 2"), or 0.
+int LayoutOf(std::string_view line) {
+    const size_t space = line.rfind(' ');
+    if (space == std::string_view::npos) return 0;
+    int n = 0;
+    auto [p, ec] = std::from_chars(line.data() + space + 1, line.data() + line.size(), n);
+    return ec == std::errc() && p == line.data() + line.size() && n > 0 ? n : 0;
+}
+
 void PutFloat(std::string& b, float f) {
     const uint32_t u = std::bit_cast<uint32_t>(f);
     char bytes[4] = {static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16),
@@ -122,6 +135,13 @@ public:
             if (!(c & 0x80)) return v;
         }
         Fail(start, std::string("bad number in ") + what);
+    }
+    uint64_t U64(const char* what) {
+        Need(8, what);
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(static_cast<uint8_t>(b_[at_ + i])) << (8 * i);
+        at_ += 8;
+        return v;
     }
     float Float(const char* what) {
         Need(4, what);
@@ -249,13 +269,26 @@ Recording Recording::Load(const std::string& path, const std::string& expectedVe
 Recording Recording::Parse(std::string_view bytes, const std::string& name,
                            const std::string& expectedVersion, const std::string& magic) {
     Recording rec;
-    // The first line names the game and the layout's own version.
-    if (bytes.substr(0, magic.size()) != magic || bytes.substr(magic.size(), 1) != "\n")
+    // The first line names the game and the layout's own number; earlier layouts are
+    // read too (they lack what came later).
+    const size_t firstEnd = bytes.find('\n');
+    const std::string_view first = bytes.substr(0, firstEnd == std::string_view::npos ? 0 : firstEnd);
+    const int layout = LayoutOf(magic), fileLayout = LayoutOf(first);
+    const bool sameName =
+        layout > 0 && fileLayout > 0 &&
+        first.substr(0, first.rfind(' ')) == std::string_view(magic).substr(0, magic.rfind(' '));
+    if (sameName && fileLayout > layout)
+        throw RecordingError(name + ":1: recorded in layout " + std::to_string(fileLayout) +
+                             " of the recording format, this build reads layouts 1 to " +
+                             std::to_string(layout));
+    if (first != magic && !sameName)
         throw RecordingError(name + ":1: not a recording of this game (its first line is not \"" + magic +
                              "\"; or one of another layout)");
-    rec.header.magic = magic;
+    rec.header.magic = std::string(first);
+    const uint8_t knownTags =
+        kHasEvents | kNewDt | kHasTakes | (sameName && fileLayout < 2 ? 0 : kHasCheckpoint);
     // Header: "key value" lines up to "frames".
-    size_t at = magic.size() + 1;
+    size_t at = first.size() + 1;
     int line = 1;
     bool sawVersion = false, sawFrames = false;
     while (at < bytes.size() && !sawFrames) {
@@ -308,8 +341,7 @@ Recording Recording::Parse(std::string_view bytes, const std::string& name,
         const size_t tagAt = r.at();
         const uint8_t tag = r.Byte("a frame");
         if (tag == kEnd) break;
-        if (tag & ~(kHasEvents | kNewDt | kHasTakes))
-            r.Fail(tagAt, "unknown frame record " + std::to_string(tag));
+        if (tag & ~knownTags) r.Fail(tagAt, "unknown frame record " + std::to_string(tag));
         RecordedFrame f;
         if (tag & kNewDt) {
             const size_t dtAt = r.at();
@@ -339,6 +371,8 @@ Recording Recording::Parse(std::string_view bytes, const std::string& name,
             }
         }
         rec.frames.push_back(f);
+        if (tag & kHasCheckpoint)
+            rec.checkpoints.push_back({static_cast<uint32_t>(rec.frames.size()), r.U64("a checkpoint")});
     }
     const size_t countAt = r.at();
     const uint64_t count = r.Varint("the end record");
@@ -382,11 +416,12 @@ RecordingWriter::~RecordingWriter() {
 }
 
 void RecordingWriter::Frame(float dt, const std::vector<InputTapeEvent>& events,
-                            const std::vector<BackgroundJob>& takes) {
+                            const std::vector<BackgroundJob>& takes, std::optional<uint64_t> checkpoint) {
     uint8_t tag = 0;
     if (!events.empty()) tag |= kHasEvents;
     if (dt != lastDt_) tag |= kNewDt;
     if (!takes.empty()) tag |= kHasTakes;
+    if (checkpoint) tag |= kHasCheckpoint;
     buffer_ += static_cast<char>(tag);
     if (tag & kNewDt) PutFloat(buffer_, dt);
     lastDt_ = dt;
@@ -398,6 +433,7 @@ void RecordingWriter::Frame(float dt, const std::vector<InputTapeEvent>& events,
         PutVarint(buffer_, takes.size());
         for (BackgroundJob j : takes) buffer_ += static_cast<char>(j);
     }
+    if (checkpoint) PutU64(buffer_, *checkpoint);
     ++frames_;
     if (buffer_.size() >= kFlushAt) Flush();
 }
@@ -433,8 +469,9 @@ bool RecordingWriter::Finish(const std::string& digest) {
 
 // --- recording and replaying a world --------------------------------------------------
 
-Recorder::Recorder(World& world, const std::string& path, const RecordingHeader& header)
-    : world_(world), writer_(path, header) {
+Recorder::Recorder(World& world, const std::string& path, const RecordingHeader& header,
+                   StateHashFn stateHash)
+    : world_(world), writer_(path, header), stateHash_(std::move(stateHash)) {
     events_.reserve(64);
     InputTape::Capture(&events_);
     world_.background().SetCapture(true);
@@ -446,12 +483,15 @@ Recorder::~Recorder() {
 }
 
 void Recorder::AfterFrame() {
-    writer_.Frame(world_.time().unscaledDeltaTime, events_, world_.background().taken());
+    std::optional<uint64_t> checkpoint;
+    if (stateHash_ && (writer_.frames() + 1) % kCheckpointEvery == 0) checkpoint = stateHash_();
+    writer_.Frame(world_.time().unscaledDeltaTime, events_, world_.background().taken(), checkpoint);
     events_.clear();
     world_.background().ClearTaken();
 }
 
-Replayer::Replayer(World& world, const Recording& recording) : world_(world), recording_(recording) {
+Replayer::Replayer(World& world, const Recording& recording, StateHashFn stateHash)
+    : world_(world), recording_(recording), stateHash_(std::move(stateHash)) {
     InputTape::SetReplaying(true);
     world_.background().SetMode(BackgroundMode::Replayed);
 }
@@ -466,6 +506,18 @@ float Replayer::BeforeFrame() {
     for (uint32_t i = 0; i < f.eventCount; ++i) InputTape::Feed(recording_.events[f.firstEvent + i]);
     for (uint32_t i = 0; i < f.takeCount; ++i) world_.background().Allow(recording_.takes[f.firstTake + i]);
     return f.dt;
+}
+
+void Replayer::AfterFrame() {
+    const auto& checkpoints = recording_.checkpoints;
+    if (nextCheckpoint_ >= checkpoints.size() || checkpoints[nextCheckpoint_].frame != next_) return;
+    const Checkpoint& c = checkpoints[nextCheckpoint_++];
+    if (!stateHash_ || parted_) return;
+    const uint64_t hash = stateHash_();
+    if (hash == c.hash)
+        ++matched_;
+    else
+        parted_ = Parting{c.frame, c.hash, hash};
 }
 
 int Replayer::unusedTakes() const {

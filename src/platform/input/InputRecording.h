@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,8 +27,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The first line of a recording when the game names none (EngineConfig::recordingMagic).
-inline const std::string kPlainRecordingMagic = "recording 1";
+// The first line of a recording when the game names none (EngineConfig::recordingMagic):
+// a name and the layout's number. Layout 1 had no checkpoints; it is still read.
+inline const std::string kPlainRecordingMagic = "recording 2";
+
+// A recording holds the run's state hash after every this many frames (a second of
+// play), so a replay that goes another way can say where it parted.
+constexpr uint32_t kCheckpointEvery = 60;
 
 struct RecordingHeader {
     std::string magic = kPlainRecordingMagic;  // the first line: the game's name for the layout
@@ -45,10 +52,15 @@ struct RecordedFrame {
     uint32_t firstTake = 0, takeCount = 0;
 };
 
+struct Checkpoint {
+    uint32_t frame = 0;  // frames played when it was taken (1 is after the first)
+    uint64_t hash = 0;
+};
+
 struct Recording {
     // Reads a recording; throws RecordingError when it is missing, cut off or
-    // damaged, does not start with the line `magic`, or was made by another version
-    // than `expectedVersion`.
+    // damaged, does not start with the line `magic` (or the same name with an earlier
+    // layout), or was made by another version than `expectedVersion`.
     static Recording Load(const std::string& path, const std::string& expectedVersion,
                           const std::string& magic = kPlainRecordingMagic);
     static Recording Parse(std::string_view bytes, const std::string& name,
@@ -59,8 +71,12 @@ struct Recording {
     std::vector<RecordedFrame> frames;
     std::vector<InputTapeEvent> events;
     std::vector<BackgroundJob> takes;
-    std::string digest;  // what the recording run printed at its end
+    std::vector<Checkpoint> checkpoints;  // in frame order
+    std::string digest;                   // what the recording run printed at its end
 };
+
+// The run's state as one number, taken at checkpoints (the game's digest hash).
+using StateHashFn = std::function<uint64_t()>;
 
 // Writes a recording as the run goes; buffered, so a frame costs a few hundred
 // nanoseconds. A recording without its end record (the run was killed) reads as
@@ -73,7 +89,8 @@ public:
     RecordingWriter(const RecordingWriter&) = delete;
     RecordingWriter& operator=(const RecordingWriter&) = delete;
 
-    void Frame(float dt, const std::vector<InputTapeEvent>& events, const std::vector<BackgroundJob>& takes);
+    void Frame(float dt, const std::vector<InputTapeEvent>& events, const std::vector<BackgroundJob>& takes,
+               std::optional<uint64_t> checkpoint = std::nullopt);
     // Writes the end record with the run's digest and closes the file; false (with
     // error() set) when the file could not be written.
     bool Finish(const std::string& digest);
@@ -94,10 +111,11 @@ private:
 };
 
 // Records a world: captures its input stage and background takes, and writes one
-// frame after every World::Frame.
+// frame after every World::Frame, with `stateHash` every kCheckpointEvery frames.
 class Recorder {
 public:
-    Recorder(World& world, const std::string& path, const RecordingHeader& header);
+    Recorder(World& world, const std::string& path, const RecordingHeader& header,
+             StateHashFn stateHash = {});
     ~Recorder();
     void AfterFrame();
     bool Finish(const std::string& digest) { return writer_.Finish(digest); }
@@ -106,24 +124,38 @@ public:
 private:
     World& world_;
     RecordingWriter writer_;
+    StateHashFn stateHash_;
     std::vector<InputTapeEvent> events_;
 };
 
 // Plays a recording into a world: before each frame, feeds that frame's input and
-// background takes; the frame must then run with the returned time step.
+// background takes; the frame must then run with the returned time step. After it,
+// AfterFrame compares `stateHash` with the recording's checkpoint of that frame.
 class Replayer {
 public:
-    Replayer(World& world, const Recording& recording);
+    Replayer(World& world, const Recording& recording, StateHashFn stateHash = {});
     ~Replayer();
     bool done() const { return next_ >= recording_.frames.size(); }
     float BeforeFrame();
+    void AfterFrame();
+    // The first checkpoint the replay did not match, with what it had there.
+    struct Parting {
+        uint32_t frame;
+        uint64_t recorded, replayed;
+    };
+    const std::optional<Parting>& parted() const { return parted_; }
+    int checkpointsMatched() const { return matched_; }
     // Background results the replay expected but the run never asked for (it went another way).
     int unusedTakes() const;
 
 private:
     World& world_;
     const Recording& recording_;
+    StateHashFn stateHash_;
     size_t next_ = 0;
+    size_t nextCheckpoint_ = 0;
+    int matched_ = 0;
+    std::optional<Parting> parted_;
 };
 
 }  // namespace engine

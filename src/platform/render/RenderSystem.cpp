@@ -238,7 +238,7 @@ bool RenderSystemImpl::OpenWindow(const EngineConfig& config) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 180);
-    renderer_ = detail::SdlRenderer::Create(window_, true);
+    renderer_ = detail::SdlRenderer::Create(window_, config.vsync);
     return renderer_ != nullptr;
 }
 

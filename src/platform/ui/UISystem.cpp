@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <span>
 #include <typeindex>
 #include <unordered_map>
@@ -137,11 +138,10 @@ public:
         HandleKeys();
     }
 
-    // Without a renderer nothing draws, so derived state (text layout, anchors, a
-    // toggle's check mark, a slider's fill) is brought up to date here instead.
-    void OnLateFrame() override {
-        RenderSystem* rs = GetRenderSystem();
-        if (rs && rs->renderer()) return;
+    // The frame's layout, drawn or not: positions, text layout, a toggle's check mark
+    // and the focus are part of the frame's result, so a run that draws (a window) and
+    // one that does not (a headless replay) see the same. Drawing only reads it.
+    void OnFrameEnd() override {
         UpdateLayout();
         SyncScope(TopScope());
     }
@@ -166,7 +166,7 @@ public:
         stripsNext_.clear();
         items_.clear();
         coverFrom_ = 0;
-        laidOut_ = false;
+        cover_.reset();
         clips_.clear();
         focusables_.clear();
         const int sw = ScreenWidth(), sh = ScreenHeight();
@@ -192,8 +192,8 @@ public:
     }
 
     void Draw(Renderer& renderer) override {
-        if (!laidOut_) FindCover(renderer);
-        laidOut_ = false;
+        if (!cover_.has_value()) FindCover(renderer);
+        cover_.reset();
         // What an opaque full-screen graphic hides is neither uploaded nor drawn.
         const auto visible = std::span<const Item>(items_).subspan(coverFrom_);
         for (const Item& it : visible) it.graphic->Rasterise({it.rect, it.alpha, it.scale});
@@ -272,12 +272,11 @@ private:
         rs->SetPassCover(id, [this, alive](Renderer& r) { return *alive && FindCover(r); });
     }
 
-    // Lays the frame out and finds the topmost graphic that hides the whole output;
-    // the frame's draw starts there (and uses this layout). True when there is one.
+    // Finds the topmost graphic of the frame's layout that hides the whole output; the
+    // frame's draw starts there. True when there is one.
     bool FindCover(Renderer& renderer) {
-        UpdateLayout();
-        laidOut_ = true;
         coverFrom_ = 0;
+        cover_ = false;
         const RectF screen{0, 0, static_cast<float>(renderer.width()), static_cast<float>(renderer.height())};
         if (screen.w <= 0 || screen.h <= 0) return false;
         for (size_t i = items_.size(); i-- > 0;) {
@@ -288,6 +287,7 @@ private:
             }
             if (it.graphic->CoversOpaquely({it.rect, it.alpha, it.scale}, screen)) {
                 coverFrom_ = i;
+                cover_ = true;
                 return true;
             }
         }
@@ -571,9 +571,8 @@ private:
     }
 
     void DrawFocus(Renderer& renderer) {
-        const std::vector<const Focusable*> scope = TopScope();
-        SyncScope(scope);
         if (!showFocus_) return;
+        const std::vector<const Focusable*> scope = TopScope();
         Selectable* s = focus_.Get();
         if (!s || !s->isActiveAndEnabled()) return;
         // A popup that took the scope hides the frame of the control left below it.
@@ -593,8 +592,8 @@ private:
     std::shared_ptr<bool> alive_;
     bool passAdded_ = false;
     std::vector<Item> items_;
-    size_t coverFrom_ = 0;  // first item drawn: the topmost that covers the output
-    bool laidOut_ = false;  // items_ are this frame's (FindCover ran)
+    size_t coverFrom_ = 0;       // first item drawn: the topmost that covers the output
+    std::optional<bool> cover_;  // FindCover ran on this layout (and found a cover)
     std::vector<RectI> clips_;
     // Screen rectangles of the strips (ScreenStrip) as of the last layout, and this pass's.
     std::vector<RectI> strips_, stripsNext_;

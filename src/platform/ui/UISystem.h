@@ -32,9 +32,11 @@ public:
     // The current world's system, or null.
     static UISystem* Get();
 
-    // Lays out every canvas for the current screen size (ScreenWidth/ScreenHeight).
+    // Lays out every canvas for the current screen size (ScreenWidth/ScreenHeight). Runs
+    // at the end of every frame's logic, drawn or not.
     virtual void UpdateLayout() = 0;
-    // Lays out and draws every canvas into the renderer's current target.
+    // Draws every canvas into the renderer's current target as last laid out (a caller
+    // drawing outside the frame lays out first).
     virtual void Draw(Renderer& renderer) = 0;
     // The topmost graphic taking pointers at a screen point, or null (fresh layout).
     virtual Graphic* Raycast(Vector2 screen) = 0;

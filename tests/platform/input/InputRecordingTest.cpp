@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,8 @@ TEST(InputRecording, EverythingWrittenReadsBackBitForBit) {
         {}, {BackgroundJob::NavMesh}, {}, {BackgroundJob::SceneLoad, BackgroundJob::NavMesh}};
     {
         RecordingWriter w(path.string(), header);
-        for (size_t i = 0; i < frames.size(); ++i) w.Frame(dts[i], frames[i], takes[i]);
+        const std::optional<uint64_t> checkpoints[] = {std::nullopt, 0xFEDCBA9876543210ull, std::nullopt, 0};
+        for (size_t i = 0; i < frames.size(); ++i) w.Frame(dts[i], frames[i], takes[i], checkpoints[i]);
         ASSERT_TRUE(w.Finish("digest frames=4"));
     }
     const Recording rec = Recording::Load(path.string(), "1.2.3");
@@ -102,6 +104,50 @@ TEST(InputRecording, EverythingWrittenReadsBackBitForBit) {
         std::vector<BackgroundJob> jobs(rec.takes.begin() + f.firstTake,
                                         rec.takes.begin() + f.firstTake + f.takeCount);
         EXPECT_EQ(jobs, takes[i]) << "frame " << i;
+    }
+    ASSERT_EQ(rec.checkpoints.size(), 2u);
+    EXPECT_EQ(rec.checkpoints[0].frame, 2u);
+    EXPECT_EQ(rec.checkpoints[0].hash, 0xFEDCBA9876543210ull);
+    EXPECT_EQ(rec.checkpoints[1].frame, 4u);
+    EXPECT_EQ(rec.checkpoints[1].hash, 0u);
+    fs::remove(path);
+}
+
+// The first line's number is the layout's: an earlier one (without checkpoints) is
+// still read, a later one or another name is refused with a line that says so.
+TEST(InputRecording, EarlierLayoutsAreReadAndOthersRefusedWithTheirLine) {
+    const fs::path path = fs::temp_directory_path() / "dh-recording-layouts.rec";
+    const struct {
+        std::string magic;
+        bool checkpoint;
+        std::string error;  // "" reads
+    } cases[] = {
+        {"game recording 2", true, ""},
+        {"game recording 1", false, ""},
+        {"game recording 1", true, "unknown frame record 10"},
+        {"game recording 3", false,
+         ":1: recorded in layout 3 of the recording format, this build reads layouts 1 to 2"},
+        {"other recording 2", false, ":1: not a recording of this game"},
+        {"game recording", false, ":1: not a recording of this game"},
+    };
+    for (const auto& c : cases) {
+        RecordingHeader header;
+        header.magic = c.magic;
+        header.version = "1";
+        {
+            RecordingWriter w(path.string(), header);
+            w.Frame(0.5f, {}, {}, c.checkpoint ? std::optional<uint64_t>(7) : std::nullopt);
+            ASSERT_TRUE(w.Finish("d"));
+        }
+        try {
+            const Recording rec = Recording::Load(path.string(), "1", "game recording 2");
+            EXPECT_EQ(c.error, "") << c.magic;
+            EXPECT_EQ(rec.frames.size(), 1u);
+            EXPECT_EQ(rec.checkpoints.size(), c.checkpoint ? 1u : 0u);
+        } catch (const RecordingError& e) {
+            EXPECT_NE(c.error, "") << c.magic << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
     }
     fs::remove(path);
 }

@@ -66,6 +66,7 @@ protected:
     // The log of one drawn pass.
     std::string Pass() {
         renderer.log.clear();
+        ui.ui->UpdateLayout();
         ui.ui->Draw(renderer);
         return renderer.log;
     }
