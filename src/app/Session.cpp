@@ -1,5 +1,6 @@
 #include "app/Session.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -81,8 +82,8 @@ const char* BuildVersion() {
 
 bool IsReplayRunFlag(const std::string& flag) {
     static const std::set<std::string> run = {
-        "--replay",     "--headless",  "--digest",  "--data-dir",         "--audio",       "--assets",
-        "--screenshot", "--log-level", "--verbose", "--generated-assets", "--fast-forward"};
+        "--replay",     "--headless",  "--digest",  "--data-dir",         "--audio",        "--assets",
+        "--screenshot", "--log-level", "--verbose", "--generated-assets", "--fast-forward", "--slow-frames"};
     return run.count(flag) > 0;
 }
 
@@ -99,6 +100,13 @@ struct Session::Loop {
     std::chrono::steady_clock::time_point start, last;
     double replayClock = 0;
     int run = 0;
+    struct SlowFrame {
+        int frame;
+        double ms;
+        std::string scene;
+    };
+    std::vector<SlowFrame> slowFrames;
+    double worstFrameMs = 0;
     std::optional<int> failed;  // an exit code decided mid-run
 };
 
@@ -273,6 +281,11 @@ bool Session::Step(engine::World& world) {
     if (l.pilot) l.pilot->BeforeFrame();
     world.Frame(dt);
     ++l.run;
+    if (slowFrameMs > 0) {
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - now).count();
+        l.worstFrameMs = std::max(l.worstFrameMs, ms);
+        if (ms > slowFrameMs) l.slowFrames.push_back({l.run, ms, world.activeScene().name});
+    }
     if (l.ghostRates) l.ghostRates->AfterFrame(world);
     if (l.recorder) l.recorder->AfterFrame();
     if (l.replayer) l.replayer->AfterFrame();
@@ -310,6 +323,12 @@ int Session::Finish(engine::World& world) {
         if (!l.pilot->finished() && code == 0) code = 1;
     }
     if (stats) std::printf("stats: %s\n", ToString(CountLive(world)).c_str());
+    if (slowFrameMs > 0) {
+        for (const auto& f : l.slowFrames)
+            std::printf("slow frame %d (%s): %.1f ms\n", f.frame, f.scene.c_str(), f.ms);
+        std::printf("slow frames: %zu over %.0f ms in %d frames, the worst %.1f ms\n", l.slowFrames.size(),
+                    slowFrameMs, l.run, l.worstFrameMs);
+    }
     if (l.ghostRates) std::printf("%s", l.ghostRates->Report().c_str());
     if (l.replayer) {
         const std::string where = WhereItParted(*l.replayer, *replay_);

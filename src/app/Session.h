@@ -50,6 +50,9 @@ public:
     bool autopilotTrace = false;
     // --stats: the live counts (objects, sequences, tweens, audio sources, textures) at the end.
     bool stats = false;
+    // --slow-frames MS: the frames that took longer (real time: the frame's logic, its
+    // drawing and presenting) are listed at the end, with the scene that ran them.
+    double slowFrameMs = 0;
     bool replaying() const { return replay_ != nullptr; }
 
     // Before the world exists: reads the script, sets how background work and frame

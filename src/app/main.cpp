@@ -109,6 +109,9 @@ const std::vector<engine::FlagInfo>& AppFlags() {
          "game seconds the autopilot may spend on one stretch before it counts as stuck (default 180)",
          Integer(1, 36000)},
         {"--autopilot-trace", "", "the autopilot prints what it sees and where it heads, twice a second", {}},
+        {"--slow-frames", "MS",
+         "print at the end every frame that took longer than MS milliseconds of real time, with its scene",
+         Integer(1, 60000)},
         {"--stats",
          "",
          "print the live object, sequence, tween, audio-source and texture counts at the end",
@@ -264,6 +267,8 @@ int main(int argc, char* argv[]) {
                 session.autopilotTrace = true;
             } else if (arg == "--stats") {
                 session.stats = true;
+            } else if (arg == "--slow-frames") {
+                session.slowFrameMs = static_cast<double>(*engine::ParseWholeNumber(value));
             } else if (arg == "--log-level") {
                 engine::Log::SetConsoleLevel(engine::Log::ParseLevel(value).value());
             } else if (arg == "--verbose") {

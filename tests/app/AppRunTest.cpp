@@ -231,6 +231,7 @@ TEST_F(AppRun, FlagValuesAndRequestedOutputsExitWithTheirCodeAndLine) {
         {2, "--screenshot: '" + P("work/no/such/dir/x.png") + "' " + accepted,
          run + "--screenshot " + P("work/no/such/dir/x.png")},
         {2, "--log-level: 'loud' " + accepted + " debug, info, warning or error", run + "--log-level loud"},
+        {2, "--slow-frames: '0' " + accepted + " a whole number from 1", run + "--slow-frames 0"},
         {2, "--scene: 'Nope' is not accepted (no such scene: a name is looked for as scenes/NAME.json in ",
          "--headless --scene Nope"},
         {2, "--scene: '" + P("work/none.json") + "' is not accepted",
@@ -242,6 +243,9 @@ TEST_F(AppRun, FlagValuesAndRequestedOutputsExitWithTheirCodeAndLine) {
         // A screenshot that could not be produced fails the run.
         {1, "the screenshot was not written", run + "--frames 0 --screenshot " + P("work/zero.png")},
         {0, "", run + "--frames 2 --screenshot " + P("work/ok.png")},
+        // The frames that took too long, then how many and the worst.
+        {0, "slow frames: ", run + "--frames 3 --slow-frames 1"},
+        {0, " over 1 ms in 3 frames, the worst ", run + "--frames 3 --slow-frames 1"},
         // A folder given as a scene says so.
         {1, "is a folder, not a scene file", "--headless --scene " + work + " --frames 1"},
         // Too little time for the first stretch of the test house: stuck, with the piece named.
