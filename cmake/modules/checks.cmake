@@ -1,7 +1,8 @@
 # Checks that keep the architecture by the build (docs/architecture.md):
 # - generated content: tools/regen runs every generator; the check runs them in a temporary
 #   copy and fails, naming the file, when what is checked in is not what they write;
-# - layering: tools/check_layers fails on an include that crosses a layer.
+# - layering: tools/check_layers fails on an include that crosses a layer, and on game code
+#   outside namespace duskhouse (or engine code inside it).
 if(DH_BUILD_TESTS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME Content.GeneratedFilesAreCurrent
