@@ -20,6 +20,10 @@ import ghost_rooms as gr  # noqa: E402  the ghosts' own shape, shared with their
 ROOT = os.path.join(os.path.dirname(__file__), "..")
 ASSETS = os.path.join(ROOT, "assets")
 WALL = [0.5, 0.46, 0.42, 1]
+# The wall tops' edge: lighter than the top, so under the faint light about the child the
+# room's outline reads with the beam elsewhere; far off it is as dark as the rest.
+WALL_RIM = [1, 1, 1, 0.6]
+RIM = 0.05  # its width, world units
 T = 0.4  # wall thickness
 GAP = 0.9  # half a doorway between pieces and rooms
 FOOT_LAYER = {"floor_wood": 0, "floor_ground": 0, "floor_tile": 8, "floor_water": 4, "floor_carpet": 10,
@@ -63,12 +67,20 @@ def scaled_figures(objs, scale):
 
 
 def wall(name, x, y, w, h):
+    # The wall drawn in the rim's colour, its top inset by the rim's width on every side
+    # (the child's scale undoes the wall's own, so the rim is as wide on a long wall as
+    # on a short one).
+    top = {"name": "Top", "scale": [round(max(w - 2 * RIM, 0.01) / w, 4), round(max(h - 2 * RIM, 0.01) / h, 4)],
+           "components": [{"type": "SpriteRenderer", "sprite": "wall", "sortingLayerName": "Object",
+                           "color": WALL}]}
     return {"name": name, "position": [round(x, 3), round(y, 3)], "scale": [round(w, 3), round(h, 3)],
             "components": [
-                {"type": "SpriteRenderer", "sprite": "wall", "sortingLayerName": "Object", "color": WALL},
+                {"type": "SpriteRenderer", "sprite": "wall_rim", "sortingLayerName": "Object", "sortingOrder": -1,
+                 "color": WALL_RIM},
                 {"type": "BoxCollider2D", "size": [1, 1]},
                 {"type": "ShadowCaster2D", "shape": 2},
-                {"type": "NavMeshObstacle2D", "shape": 2}]}
+                {"type": "NavMeshObstacle2D", "shape": 2}],
+            "children": [top]}
 
 
 def hwall(name, x0, x1, y, gaps=()):
