@@ -46,7 +46,7 @@ void MusicBox::Update() {
     // After a revive the rebuilt pieces list their boxes from the start of the piece;
     // the child may stand far past the first ones.
     if (c && c->SettlePending()) {
-        c->LeadFromChild(childPos);
+        c->LeadFromChild(childPos, player->dir);
         if (c->ActiveMusicBox() != this) return;
     }
     agent->SetDestination(childPos);

@@ -15,6 +15,9 @@ namespace duskhouse {
 
 namespace {
 
+// After a revive: within this of a box the child is at it.
+constexpr float kAtBox = 1.0f;
+
 // A box whose piece went away is no longer listed (its handle reads none).
 void Prune(std::vector<engine::Ref<MusicBox>>& list) {
     std::erase_if(list, [](const engine::Ref<MusicBox>& b) { return !b; });
@@ -70,12 +73,11 @@ void MusicBoxController::DestroyAllMusicBox() {
     settlePending_ = true;
 }
 
-void MusicBoxController::LeadFromChild(engine::Vector3 childPos) {
+void MusicBoxController::LeadFromChild(engine::Vector3 childPos, engine::Vector3 facing) {
     Prune(musicBoxList);
     // Nothing listed yet (a box on its way out still updates this frame): wait for them.
     if (musicBoxList.empty()) return;
     settlePending_ = false;
-    if (musicBoxList.size() < 2) return;
     std::vector<engine::Vector3> corners;
     auto walk = [&](engine::Vector3 from, engine::Vector3 to) {
         return engine::NavMesh::CalculatePath(from, to, corners) ? engine::NavMesh::PathLength(corners)
@@ -93,6 +95,17 @@ void MusicBoxController::LeadFromChild(engine::Vector3 childPos) {
         if (detour < leastDetour) {
             leastDetour = detour;
             lead = toNext < between ? i + 1 : i;
+        }
+    }
+    // The last box a step or more behind the revived child (it is set down facing the
+    // way on): nothing is ahead until the next piece lists its boxes.
+    if (lead + 1 == musicBoxList.size()) {
+        const engine::Vector3 back = at(lead) - childPos;
+        if (back.Magnitude() > kAtBox && engine::Vector3::Dot(back, facing) < 0) {
+            for (auto& b : musicBoxList)
+                if (MusicBox* box = b.Get()) box->gameObject().SetActive(false);
+            musicBoxList.clear();
+            return;
         }
     }
     LeadFrom(musicBoxList[lead].Get());

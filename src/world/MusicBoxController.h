@@ -33,7 +33,9 @@ public:
     // The child stands at `childPos` (after a revive): the box to guide is the one
     // nearest it along the way, or the one after it if the child is already past that
     // one (nearer the next box than the box itself is); the boxes before it are dropped.
-    void LeadFromChild(engine::Vector3 childPos);
+    // With the last box more than a step behind the child (against `facing`, the way the
+    // revive set it down), every box is dropped and the melody rests.
+    void LeadFromChild(engine::Vector3 childPos, engine::Vector3 facing);
     // Takes the box off the list without switching anything.
     void DestroyMusicBox(MusicBox* target);
     // The active box, or null.

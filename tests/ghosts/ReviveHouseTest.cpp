@@ -1,7 +1,8 @@
 // Revive played through in the streaming test house with Dad pacing its second piece:
 // caught there, revived from the end panel, the pieces from the save point on built
 // again, the child back on the save point's trigger, Dad going on; and the allowance
-// running out, on the desktop and on a phone.
+// running out, on the desktop and on a phone; the music box never calls the revived
+// child back.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@
 #include "player/Player.h"
 #include "services/ServiceFakes.h"
 #include "world/ChildsRoom.h"
+#include "world/MusicBox.h"
+#include "world/MusicBoxController.h"
 
 using namespace duskhouse;
 
@@ -150,6 +153,11 @@ TEST(ReviveHouse, CaughtInTheSecondPieceTheReviveRebuildsFromTheSavePointUntilTh
         EXPECT_FALSE(h.player().IsReviving()) << "the rebuilt trigger ended the revive";
         EXPECT_FALSE(h.dad->isGameOver) << "Dad goes on";
         EXPECT_EQ(h.reviveButton->activeSelf(), revive < 5);
+        // Both pieces' boxes lie behind the save point: no melody calls the child back.
+        h.world.RunFrames(3);
+        if (const MusicBox* box = MusicBoxController::Instance()->ActiveMusicBox()) {
+            EXPECT_GT(box->transform().position().x, h.ChildX() - 1.0f) << box->gameObject().Path();
+        }
     }
 }
 

@@ -232,14 +232,16 @@ TEST_F(MusicBoxRoom, AChildAlreadyAtTheNextBoxByAnotherWayIsNotCalledBack) {
 }
 
 TEST_F(MusicBoxRoom, AfterAReviveTheBoxAheadOfWhereTheChildStandsGuides) {
+    // The revive sets the child down facing the way on.
     struct Case {
         const char* where;
-        Vector3 child;
-        const char* guide;
+        Vector3 child, facing;
+        const char* guide;  // null: no box ahead, the melody rests
     };
     const Case cases[] = {
-        {"before Box1, on its far side from Box2", {5.2f, -2.6f, 0}, "Box1"},
-        {"over the wall's top, on toward Box2", {-3, 1.5f, 0}, "Box2"},
+        {"before Box1, on its far side from Box2", {5.2f, -2.6f, 0}, Vector3::left(), "Box1"},
+        {"over the wall's top, on toward Box2", {-3, 1.5f, 0}, Vector3::left(), "Box2"},
+        {"past Box2, the last, facing on away from it", {-5.8f, -1, 0}, Vector3::down(), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
@@ -247,12 +249,17 @@ TEST_F(MusicBoxRoom, AfterAReviveTheBoxAheadOfWhereTheChildStandsGuides) {
         controller->DestroyAllMusicBox();
         world.RunFrames(1);
         Player::Instance()->transform().SetPosition(c.child);
+        Player::Instance()->SetDir(c.facing);
         for (const char* name : {"Box1", "Box2"}) {
             GameObject* o = world.FindObject(name);
             o->SetActive(true);
             controller->AddMusicBox(o->AddComponent<MusicBox>());
         }
         world.RunFrames(3);
+        if (!c.guide) {
+            EXPECT_EQ(controller->ActiveMusicBox(), nullptr);
+            continue;
+        }
         ASSERT_NE(controller->ActiveMusicBox(), nullptr);
         EXPECT_EQ(controller->ActiveMusicBox()->gameObject().name, c.guide);
         world.RunFrames(3);
