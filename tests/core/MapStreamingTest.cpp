@@ -95,8 +95,9 @@ TEST(MapStreaming, AReviveRebuildsTheSavePointsPieceAndItsTriggerBuildsTheNextAg
 
 TEST(MapStreaming, APiecesMusicBoxesJoinTheRouteAndARebuiltPieceBringsItsOwnAgain) {
     PieceSpec b{"B", "C", 0, 4};
+    // Past B's trigger, where the revive sets the child down: still ahead of it.
     b.extra =
-        R"(,{"name":"Box","position":[5,2],"components":[{"type":"MusicBox"},{"type":"NavMeshAgent2D"}]})";
+        R"(,{"name":"Box","position":[9,2],"components":[{"type":"MusicBox"},{"type":"NavMeshAgent2D"}]})";
     b.mapFields = R"(,"musicBoxs":["B/Box"])";
     StreamWorld s({b, {"C", "", 0}});
     s.Build(kFirst);
