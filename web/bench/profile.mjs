@@ -14,15 +14,16 @@ const context = await browser.newContext(options);
 // Every WebGL call counted by name.
 await context.addInitScript(() => {
   window.dhGlCalls = {};
-  const proto = WebGLRenderingContext.prototype;
-  for (const name of Object.getOwnPropertyNames(proto)) {
-    const d = Object.getOwnPropertyDescriptor(proto, name);
-    if (typeof d.value !== 'function') continue;
-    const f = d.value;
-    proto[name] = function (...args) {
-      window.dhGlCalls[name] = (window.dhGlCalls[name] || 0) + 1;
-      return f.apply(this, args);
-    };
+  for (const proto of [WebGLRenderingContext.prototype, WebGL2RenderingContext.prototype]) {
+    for (const name of Object.getOwnPropertyNames(proto)) {
+      const d = Object.getOwnPropertyDescriptor(proto, name);
+      if (typeof d.value !== 'function') continue;
+      const f = d.value;
+      proto[name] = function (...args) {
+        window.dhGlCalls[name] = (window.dhGlCalls[name] || 0) + 1;
+        return f.apply(this, args);
+      };
+    }
   }
 });
 const page = await open(context, url + '?autopilot&scene=InGame');
@@ -61,9 +62,11 @@ profile.samples.forEach((id, i) => {
   self.set(key, (self.get(key) || 0) + t);
   total += t;
 });
-// SDL's renderer asks WebGL whether the light map's target is complete when it binds it:
-// the answer waits for everything drawn before, so that call's time is the drawing's.
-const wait = [...self.entries()].filter(([k]) => k.startsWith('checkFramebufferStatus')).reduce((a, [, t]) => a + t, 0);
+// A call that must answer from the GPU (SDL's renderer asks whether the light map's
+// target is complete when it binds it) waits for everything drawn before: its time is the
+// drawing's.
+const sync = /^(checkFramebufferStatus|getError|readPixels|getParameter|finish) /;
+const wait = [...self.entries()].filter(([k]) => sync.test(k + ' ')).reduce((a, [, t]) => a + t, 0);
 const idle = [...self.entries()].filter(([k]) => /^\((idle|program)\)/.test(k)).reduce((a, [, t]) => a + t, 0);
 const perFrame = (t) => (t / 1000 / costs.length).toFixed(1);
 console.log(`a frame: ${perFrame(wait)} ms waiting for WebGL to draw, ${perFrame(total - wait - idle)} ms ` +
