@@ -22,6 +22,8 @@ namespace engine {
 
 namespace {
 
+constexpr Color kLoadingDark{0.02f, 0.025f, 0.05f, 1.0f};  // the house's dark, never plain black
+
 const FlagRegistrar kScreenshotFlag{"--screenshot", "FILE",
                                     "write the last frame as a PNG (with --headless: rendered offscreen; "
                                     "after --frames N frames, else when the game quits)",
@@ -103,6 +105,8 @@ private:
     // Id of the last pass that will cover the whole output this frame (0: none).
     int CoveringPass();
     void CollectSprites();
+    // Whether a sprite still waiting for its atlas would show in the camera's view.
+    bool WaitingSpriteInView(const Camera& camera) const;
     void DrawSprites(size_t begin, size_t end, const Camera& camera);
     // Adds one image quad (screen corners carrying the image's bottom-left,
     // bottom-right, top-right and top-left) to the batch: culled, cut to the view,
@@ -118,6 +122,7 @@ private:
     int LayerOf(const SpriteRenderer& sr) const;
 
     World& world_;
+    std::vector<const SpriteRenderer*> waiting_;  // this frame's, waiting for their atlas
     std::vector<std::string> layers_;
     std::unordered_map<std::string, int> layerIndex_;
     int firstOverLighting_ = 0;
@@ -190,6 +195,7 @@ RenderSystemImpl::~RenderSystemImpl() {
     // Offscreen output is never presented, so the last frame is still there to read.
     if (renderer_ && offscreen_ && !screenshotTaken_) FinishRequestedOutput();
     if (renderer_) SpriteLibrary::Get().DetachRenderer(renderer_.get());
+    if (renderer_ && !offscreen_) SpriteLibrary::Get().SetLoading(SpriteLibrary::Loading::Immediate);
     renderer_.reset();
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) detail::QuitVideo();
@@ -239,6 +245,8 @@ bool RenderSystemImpl::OpenWindow(const EngineConfig& config) {
     }
     SDL_SetWindowMinimumSize(window_, 320, 180);
     renderer_ = detail::SdlRenderer::Create(window_, config.vsync);
+    // A window reads the art in the background, so no frame stops for a large atlas.
+    if (renderer_) SpriteLibrary::Get().SetLoading(SpriteLibrary::Loading::Background);
     return renderer_ != nullptr;
 }
 
@@ -367,9 +375,11 @@ int RenderSystemImpl::LayerOf(const SpriteRenderer& sr) const {
 
 void RenderSystemImpl::CollectSprites() {
     items_.clear();
+    waiting_.clear();
     for (SpriteRenderer* sr : SpriteRenderer::Enabled()) {
         if (&sr->gameObject().world() != &world_ || !sr->isActiveAndEnabled()) continue;
         const Sprite* s = sr->sprite.get();
+        if (s && !s->texture && s->loading && sr->color.a > 0.0f) waiting_.push_back(sr);
         if (!s || !s->texture || sr->color.a <= 0.0f) continue;
         items_.push_back({LayerOf(*sr), sr->sortingOrder, sr->serial(), sr});
     }
@@ -400,6 +410,24 @@ void RenderSystemImpl::CollectSprites() {
     sorted_.clear();
     for (uint32_t i : lastOrder_) sorted_.push_back(items_[i]);
     items_.swap(sorted_);
+}
+
+bool RenderSystemImpl::WaitingSpriteInView(const Camera& camera) const {
+    const float upp = camera.UnitsPerPixel();
+    const Vector3 c = camera.transform().position();
+    const float hw = static_cast<float>(renderer_->width()) * 0.5f * upp;
+    const float hh = static_cast<float>(renderer_->height()) * 0.5f * upp;
+    for (const SpriteRenderer* sr : waiting_) {
+        Vector3 k[4];
+        if (!sr->GetWorldCorners(k)) continue;
+        float x0 = k[0].x, x1 = k[0].x, y0 = k[0].y, y1 = k[0].y;
+        for (const Vector3& v : k) {
+            x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+            y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+        }
+        if (x1 >= c.x - hw && x0 <= c.x + hw && y1 >= c.y - hh && y0 <= c.y + hh) return true;
+    }
+    return false;
 }
 
 void RenderSystemImpl::FlushBatch() {
@@ -718,16 +746,21 @@ void RenderSystemImpl::OnRender() {
                                      [this](const DrawItem& d) { return d.layer < firstOverLighting_; }) -
                 items_.begin();
     }
-    // A floor of opaque images drawn first replaces every pixel; clearing under it
-    // would only cost the rasteriser a screen of writes.
-    if (!cover && (!camera || !OpaqueSpritesCoverTheView(*camera)))
-        renderer_->Clear(camera ? camera->backgroundColor : Color::black());
-    // The frame goes to the driver whole: no flush in between (see docs/render.md).
-    if (camera) DrawSprites(0, split, *camera);
-    RunPasses(RenderStage::Lighting);
-    if (camera) DrawSprites(split, items_.size(), *camera);
-    RunPasses(RenderStage::WorldOverlay);
-    RunPasses(RenderStage::UI);
+    if (camera && WaitingSpriteInView(*camera)) {
+        // Half a house is worse than a moment of dark.
+        DrawLoadingCover(*renderer_, world_.time().unscaledTime);
+    } else {
+        // A floor of opaque images drawn first replaces every pixel; clearing under it
+        // would only cost the rasteriser a screen of writes.
+        if (!cover && (!camera || !OpaqueSpritesCoverTheView(*camera)))
+            renderer_->Clear(camera ? camera->backgroundColor : Color::black());
+        // The frame goes to the driver whole: no flush in between (see docs/render.md).
+        if (camera) DrawSprites(0, split, *camera);
+        RunPasses(RenderStage::Lighting);
+        if (camera) DrawSprites(split, items_.size(), *camera);
+        RunPasses(RenderStage::WorldOverlay);
+        RunPasses(RenderStage::UI);
+    }
     items_.clear();
     ++renderedFrames_;
 
@@ -792,6 +825,27 @@ void RequestOffscreenOutput(EngineConfig& config, int width, int height) {
     config.windowWidth = width;
     config.windowHeight = height;
     config.extra.emplace("offscreen", "1");
+}
+
+void DrawLoadingCover(Renderer& renderer, double seconds) {
+    renderer.Clear(kLoadingDark);
+    // The glow sits where the flashlight button will be, a candle's breath: 1.6 s.
+    const float w = static_cast<float>(renderer.width()), h = static_cast<float>(renderer.height());
+    const float unit = std::min(w, h) / 720.0f;
+    const Vector2 centre{w - 90.0f * unit, h - 90.0f * unit};
+    const float breath = 0.5f + 0.5f * static_cast<float>(std::sin(seconds * 3.9));
+    const float radius = (26.0f + 6.0f * breath) * unit;
+    constexpr int kSides = 24;
+    Vertex v[kSides + 1];
+    int idx[kSides * 3];
+    v[0] = {centre, {1.0f, 0.86f, 0.55f, 0.55f + 0.3f * breath}, {}};
+    for (int i = 0; i < kSides; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / kSides;
+        v[i + 1] = {
+            {centre.x + radius * std::cos(a), centre.y + radius * std::sin(a)}, {1.0f, 0.7f, 0.35f, 0}, {}};
+        idx[i * 3] = 0, idx[i * 3 + 1] = i + 1, idx[i * 3 + 2] = (i + 1) % kSides + 1;
+    }
+    renderer.DrawGeometry(nullptr, v, kSides + 1, idx, kSides * 3);
 }
 
 EngineConfig OffscreenConfig(int width, int height) {

@@ -60,4 +60,9 @@ void RequestOffscreenOutput(EngineConfig& config, int width, int height);
 // A headless config with such an output.
 EngineConfig OffscreenConfig(int width, int height);
 
+// The frame shown while art it needs is still on its way to the GPU (a window reads the
+// atlases in the background): the house's deep blue-black with a small warm glow that
+// breathes, where the flashlight button sits. `seconds` drives the breath.
+void DrawLoadingCover(Renderer& renderer, double seconds);
+
 }  // namespace engine

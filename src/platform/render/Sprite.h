@@ -26,6 +26,8 @@ struct Sprite {
     RectI visible{0, 0, 0, 0};
     bool visibleKnown = false;
     bool opaque = false;
+    // Its atlas is being read in the background (a window): no texture yet, soon one.
+    bool loading = false;
 
     Vector2 worldSize() const { return {rect.w / pixelsPerUnit, rect.h / pixelsPerUnit}; }
 };

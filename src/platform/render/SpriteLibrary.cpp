@@ -17,6 +17,9 @@ namespace {
 
 constexpr int kCheckerSize = 16;  // pixels, one world unit at 16 pixels per unit
 constexpr int kCheckerCell = 4;
+// Bytes of atlas rows a window uploads in one frame: a few milliseconds of copying, so
+// the 64 MB of the game-over art goes up over a few frames.
+constexpr size_t kUploadBytesPerFrame = 8u << 20;
 
 const bool kResolverRegistered = [] {
     RegisterAssetResolver(Sprite::kAssetKind, [](const std::string& name) -> std::shared_ptr<void> {
@@ -35,9 +38,9 @@ bool ReadInt(const nlohmann::json& j, const char* key, int& out) {
 
 // The non-transparent bounds of the sprite's pixels, grown by one texel so linear
 // filtering at the edge still sees the transparent neighbours it blends towards.
-void MeasureVisible(Sprite& s, const ImageData& image) {
-    const RectI r = s.rect;
-    if (r.x < 0 || r.y < 0 || r.x + r.w > image.width || r.y + r.h > image.height) return;
+SpriteCoverage Measure(const RectI& r, const ImageData& image) {
+    SpriteCoverage out;
+    if (r.x < 0 || r.y < 0 || r.x + r.w > image.width || r.y + r.h > image.height) return out;
     int x0 = r.w, y0 = r.h, x1 = -1, y1 = -1;
     bool opaque = true;
     for (int y = 0; y < r.h; ++y) {
@@ -50,14 +53,20 @@ void MeasureVisible(Sprite& s, const ImageData& image) {
             y0 = std::min(y0, y), y1 = std::max(y1, y);
         }
     }
-    if (x1 < 0) {
-        s.visible = {0, 0, 0, 0};
-    } else {
+    if (x1 >= 0) {
         x0 = std::max(0, x0 - 1), y0 = std::max(0, y0 - 1);
         x1 = std::min(r.w, x1 + 2), y1 = std::min(r.h, y1 + 2);
-        s.visible = {x0, y0, x1 - x0, y1 - y0};
+        out.visible = {x0, y0, x1 - x0, y1 - y0};
     }
-    s.opaque = opaque;
+    out.opaque = opaque;
+    out.known = true;
+    return out;
+}
+
+void Apply(Sprite& s, const SpriteCoverage& v) {
+    if (s.visibleKnown || !v.known) return;
+    s.visible = v.visible;
+    s.opaque = v.opaque;
     s.visibleKnown = true;
 }
 
@@ -69,12 +78,33 @@ SpriteLibrary& SpriteLibrary::Get() {
     return library;
 }
 
+SpriteLibrary::Decode::~Decode() {
+    if (worker.joinable()) worker.join();
+}
+
+SpriteLibrary::~SpriteLibrary() {
+    std::lock_guard lock(mutex_);
+    atlases_.clear();  // joins the workers still reading
+}
+
+void SpriteLibrary::SetLoading(Loading mode) {
+    std::lock_guard lock(mutex_);
+    loading_ = mode;
+}
+
+bool SpriteLibrary::loading() {
+    std::lock_guard lock(mutex_);
+    for (const auto& a : atlases_)
+        if (a.decode && !a.texture && !a.failed) return true;
+    return false;
+}
+
 bool SpriteLibrary::OnRenderThread() const {
     return std::this_thread::get_id() == renderThread_;
 }
 
 void SpriteLibrary::LoadIndexLocked() {
-    atlases_.clear();
+    atlases_.clear();  // joins the workers still reading
     byName_.clear();
     placeholders_.clear();
     loadedDir_ = files::DescribeRoots(files::Roots());
@@ -170,20 +200,86 @@ std::shared_ptr<Texture> SpriteLibrary::CheckerLocked() {
 
 void SpriteLibrary::LoadTextureLocked(Atlas& atlas) {
     if (!renderer_ || atlas.texture || atlas.failed) return;
+    if (loading_ == Loading::Background || atlas.decode) {
+        StartDecodeLocked(atlas);
+        return;
+    }
     ImageData image;
     if (!LoadImageFile(atlas.texturePath, image)) {
         atlas.failed = true;
         return;
     }
-    atlas.texture = renderer_->CreateTexture(image.width, image.height, image.rgba.data());
-    if (!atlas.texture) {
+    FinishTextureLocked(atlas, renderer_->CreateTexture(image.width, image.height, image.rgba.data()), image);
+}
+
+void SpriteLibrary::FinishTextureLocked(Atlas& atlas, std::shared_ptr<Texture> texture,
+                                        const ImageData& image) {
+    for (auto& s : atlas.sprites) s->loading = false;
+    atlas.partial.reset();
+    atlas.uploadedRows = 0;
+    if (!texture) {
         atlas.failed = true;
         return;
     }
-    for (auto& s : atlas.sprites) {
-        s->texture = atlas.texture;
-        if (!s->visibleKnown) MeasureVisible(*s, image);
+    atlas.texture = std::move(texture);
+    // Measured on the worker when the image was read there.
+    const std::vector<SpriteCoverage>* measured = atlas.decode ? &atlas.decode->visible : nullptr;
+    for (size_t i = 0; i < atlas.sprites.size(); ++i) {
+        Sprite& s = *atlas.sprites[i];
+        s.texture = atlas.texture;
+        if (s.visibleKnown) continue;
+        Apply(s, measured && i < measured->size() ? (*measured)[i] : Measure(s.rect, image));
     }
+}
+
+void SpriteLibrary::StartDecodeLocked(Atlas& atlas) {
+    if (atlas.decode) return;
+    auto decode = std::make_shared<Decode>();
+    Decode* d = decode.get();
+    const std::string path = atlas.texturePath;
+    std::vector<RectI> rects;
+    for (const auto& sprite : atlas.sprites) rects.push_back(sprite->rect);
+    d->worker = std::thread([d, path, rects = std::move(rects)] {
+        d->ok = LoadImageFile(path, d->image);
+        if (d->ok)
+            for (const RectI& r : rects) d->visible.push_back(Measure(r, d->image));
+        d->done = true;
+    });
+    atlas.decode = std::move(decode);
+    for (auto& s : atlas.sprites) s->loading = true;
+}
+
+bool SpriteLibrary::UploadLocked(Atlas& atlas, size_t& budget) {
+    Decode& d = *atlas.decode;
+    if (!d.done) return false;
+    if (!d.ok) {
+        FinishTextureLocked(atlas, nullptr, d.image);
+        return true;
+    }
+    const ImageData& image = d.image;
+    if (!atlas.partial) atlas.partial = renderer_->CreateTexture(image.width, image.height, nullptr);
+    if (!atlas.partial) {
+        FinishTextureLocked(atlas, nullptr, image);
+        return true;
+    }
+    const size_t rowBytes = static_cast<size_t>(image.width) * 4;
+    while (atlas.uploadedRows < image.height && budget > 0) {
+        const int rows =
+            std::clamp(static_cast<int>(budget / rowBytes), 1, image.height - atlas.uploadedRows);
+        const RectI band{0, atlas.uploadedRows, image.width, rows};
+        if (!renderer_->UpdateTexture(
+                *atlas.partial, band,
+                image.rgba.data() + static_cast<size_t>(atlas.uploadedRows) * rowBytes)) {
+            FinishTextureLocked(atlas, nullptr, image);
+            return true;
+        }
+        atlas.uploadedRows += rows;
+        budget -= std::min(budget, static_cast<size_t>(rows) * rowBytes);
+    }
+    if (atlas.uploadedRows < image.height) return false;
+    FinishTextureLocked(atlas, atlas.partial, image);
+    atlas.decode.reset();  // the image is on the GPU now; its pixels go
+    return true;
 }
 
 std::shared_ptr<Sprite> SpriteLibrary::Find(const std::string& name) {
@@ -243,6 +339,8 @@ void SpriteLibrary::DetachRenderer(Renderer* renderer) {
     if (renderer_ != renderer) return;
     for (auto& a : atlases_) {
         a.texture.reset();
+        a.partial.reset();
+        a.uploadedRows = 0;
         for (auto& s : a.sprites) s->texture.reset();
     }
     for (auto& p : placeholders_) p->texture.reset();
@@ -255,8 +353,12 @@ void SpriteLibrary::PrepareTextures() {
     if (!renderer_ || !OnRenderThread()) return;
     for (auto& p : placeholders_)
         if (!p->texture) p->texture = CheckerLocked();
-    for (auto& a : atlases_)
-        if (a.wanted) LoadTextureLocked(a);
+    size_t budget = kUploadBytesPerFrame;
+    for (auto& a : atlases_) {
+        if (!a.wanted) continue;
+        LoadTextureLocked(a);
+        if (a.decode && !a.texture && !a.failed) UploadLocked(a, budget);
+    }
 }
 
 void SpriteLibrary::Reload() {

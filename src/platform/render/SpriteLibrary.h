@@ -5,7 +5,13 @@
 // cleared when it goes, so headless runs resolve sprites without any texture.
 // A missing name resolves to a magenta and black checker marked placeholder, logged
 // once per name.
+//
+// An atlas is read when a sprite of it is first resolved: at once (offscreen output,
+// tests, screenshots: the frame that asks draws it), or in the background for a window,
+// where its image is decoded on a worker and uploaded a band a frame, so that no frame
+// waits for a large atlas (the game-over art is 4096x4096).
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,14 +19,28 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/render/ImageFile.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Sprite.h"
 
 namespace engine {
 
+// What of a sprite's rectangle can show anything, measured from its atlas's pixels.
+struct SpriteCoverage {
+    RectI visible{0, 0, 0, 0};
+    bool opaque = false;
+    bool known = false;
+};
+
 class SpriteLibrary {
 public:
     static SpriteLibrary& Get();
+    ~SpriteLibrary();
+
+    enum class Loading { Immediate, Background };
+    void SetLoading(Loading mode);
+    // An atlas is still being decoded or uploaded in the background.
+    bool loading();
 
     // Never null: the sprite, or the placeholder standing in for it.
     std::shared_ptr<Sprite> Find(const std::string& name);
@@ -37,6 +57,15 @@ public:
     void Reload();
 
 private:
+    // An image read on a worker; the worker is joined before the image goes.
+    struct Decode {
+        ~Decode();
+        std::thread worker;
+        std::atomic<bool> done{false};
+        bool ok = false;
+        ImageData image;
+        std::vector<SpriteCoverage> visible;  // per sprite of the atlas, in order
+    };
     struct Atlas {
         std::string family;
         std::string texturePath;
@@ -44,6 +73,9 @@ private:
         std::shared_ptr<Texture> texture;
         bool wanted = false;  // a sprite of it was resolved
         bool failed = false;
+        std::shared_ptr<Decode> decode;    // read in the background
+        std::shared_ptr<Texture> partial;  // uploaded up to `uploadedRows`
+        int uploadedRows = 0;
     };
     struct Entry {
         std::shared_ptr<Sprite> sprite;
@@ -51,6 +83,10 @@ private:
     };
     void LoadIndexLocked();
     void LoadTextureLocked(Atlas& atlas);
+    void StartDecodeLocked(Atlas& atlas);
+    // Uploads rows of a decoded atlas within `budget` bytes (taken from it); true when done.
+    bool UploadLocked(Atlas& atlas, size_t& budget);
+    void FinishTextureLocked(Atlas& atlas, std::shared_ptr<Texture> texture, const ImageData& image);
     std::shared_ptr<Texture> CheckerLocked();
     bool OnRenderThread() const;
 
@@ -63,6 +99,7 @@ private:
     Renderer* renderer_ = nullptr;
     std::shared_ptr<Texture> checker_;
     std::thread::id renderThread_;
+    Loading loading_ = Loading::Immediate;
 };
 
 }  // namespace engine

@@ -47,6 +47,8 @@ public:
     // Whether Draw will replace every pixel of `screen` (screen pixels) with an opaque
     // one: what lies under it then need not be drawn. False unless sure.
     virtual bool CoversOpaquely(const UIDrawContext& /*ctx*/, const RectF& /*screen*/) const { return false; }
+    // Its art is still being read in the background: drawn now, it would be left out.
+    virtual bool WaitingForArt() const { return false; }
 
 protected:
     // Screen-pixel corners of an own-space rectangle (TL, TR, BR, BL).

@@ -16,6 +16,10 @@ public:
     void Draw(Renderer& renderer, const UIDrawContext& ctx) override;
     // An opaque sprite (or a flat colour) at full opacity over the whole of `screen`.
     bool CoversOpaquely(const UIDrawContext& ctx, const RectF& screen) const override;
+    bool WaitingForArt() const override {
+        const Sprite* s = sprite.get();
+        return s && s->loading && !s->texture;
+    }
 
 private:
     // The rectangle the sprite fills: ctx's, narrowed to the sprite's aspect if kept.

@@ -196,6 +196,12 @@ public:
         cover_.reset();
         // What an opaque full-screen graphic hides is neither uploaded nor drawn.
         const auto visible = std::span<const Item>(items_).subspan(coverFrom_);
+        // A screen without its art is worse than a moment of dark.
+        if (std::any_of(visible.begin(), visible.end(),
+                        [](const Item& it) { return it.alpha > 0 && it.graphic->WaitingForArt(); })) {
+            DrawLoadingCover(renderer, world_.time().unscaledTime);
+            return;
+        }
         for (const Item& it : visible) it.graphic->Rasterise({it.rect, it.alpha, it.scale});
         for (const Item& it : visible) it.graphic->Upload(renderer, {it.rect, it.alpha, it.scale});
         int clip = -1;

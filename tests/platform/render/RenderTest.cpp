@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <vector>
 
@@ -383,6 +385,44 @@ TEST_F(RenderTest, OffScreenSpritesAreCulledWithoutLosingOnesThatOverlapTheEdge)
     far[10]->transform().SetPosition({5, 3});  // comes into view
     Render();
     EXPECT_EQ(At({5, 3}), ToRgb(kRed));
+}
+
+// A window reads an atlas in the background: until a sprite of the frame has its
+// texture the frame is the loading cover (the house's dark, not half a room); the
+// largest atlas (4096x4096) goes up in bands over several frames, then shows.
+TEST_F(RenderTest, ASpriteWhoseAtlasIsStillOnItsWayShowsTheLoadingCoverUntilItIsUp) {
+    SpriteLibrary& library = SpriteLibrary::Get();
+    struct Restore {
+        ~Restore() {
+            SpriteLibrary::Get().SetLoading(SpriteLibrary::Loading::Immediate);
+            SpriteLibrary::Get().Reload();
+        }
+    } restore;
+    library.Reload();
+    library.SetLoading(SpriteLibrary::Loading::Background);
+    const std::shared_ptr<Sprite> backdrop = library.Find("go_backdrop");
+    ASSERT_FALSE(backdrop->placeholder);
+    EXPECT_TRUE(backdrop->loading);
+    EXPECT_FALSE(backdrop->texture);
+    Add(backdrop, {0, 0, 0});
+    const Rgb dark{5, 6, 13};  // the cover's blue-black
+    Render();
+    EXPECT_EQ(Pixel(2, 2), dark);
+    int frames = 1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (library.loading() && std::chrono::steady_clock::now() < until) {
+        EXPECT_EQ(Pixel(2, 2), dark) << "frame " << frames;
+        Render();
+        ++frames;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(library.loading());
+    EXPECT_GE(frames, 8) << "64 MB go up a band a frame";
+    EXPECT_FALSE(backdrop->loading);
+    ASSERT_TRUE(backdrop->texture);
+    Render();
+    EXPECT_NE(Pixel(kWidth / 2, kHeight / 2), dark);
+    EXPECT_NE(Pixel(kWidth / 2, kHeight / 2), ToRgb(kBackground)) << "the backdrop is drawn";
 }
 
 TEST_F(RenderTest, ASceneWithAMissingSpriteLoadsShowsAPlaceholderAndLogsOneLine) {

@@ -278,3 +278,25 @@ TEST_F(UiPixels, AnOpaquePageOverTheWholeScreenHidesWhatIsBelowUntilItGoes) {
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], c.seen[k], 2) << "channel " << k;
     }
 }
+
+// An image whose art is still read in the background (a window): the screen is the
+// loading cover, not a screen with a hole in it, until the art is up.
+TEST_F(UiPixels, AnImageWaitingForItsArtShowsTheLoadingCoverUntilItArrives) {
+    auto sprite = std::make_shared<Sprite>();
+    sprite->name = "later";
+    sprite->rect = {0, 0, 2, 1};
+    sprite->loading = true;
+    ui.MakeImage(canvas, "Art", 0, 0, 100, 50)->sprite = Asset<Sprite>(sprite, "later");
+    ui.MakeImage(canvas, "Panel", 150, 0, 50, 50, Color{1, 0, 0, 1});
+    ui.Render();
+    const std::array<int, 3> dark{5, 6, 13};
+    EXPECT_EQ(ui.Pixel(20, 25), dark);
+    EXPECT_EQ(ui.Pixel(170, 25), dark) << "the panel waits with the art";
+
+    const uint8_t white[8] = {255, 255, 255, 255, 255, 255, 255, 255};
+    sprite->texture = ui.render->renderer()->CreateTexture(2, 1, white);
+    sprite->loading = false;
+    ui.Render();
+    EXPECT_EQ(ui.Pixel(20, 25), (std::array<int, 3>{255, 255, 255}));
+    EXPECT_EQ(ui.Pixel(170, 25), (std::array<int, 3>{255, 0, 0}));
+}
