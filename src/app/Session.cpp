@@ -115,7 +115,7 @@ Session::Session() = default;
 Session::~Session() {
     if (!tempDataDir_.empty()) {
         std::error_code ec;
-        fs::remove_all(tempDataDir_, ec);
+        fs::remove_all(engine::os::PathFromUtf8(tempDataDir_), ec);
     }
 }
 
@@ -169,7 +169,7 @@ std::optional<int> Session::Prepare(engine::EngineConfig& config) {
             const std::string pattern = engine::os::Utf8(engine::os::MakeTempDirectory("duskhouse-replay-"));
             if (pattern.empty())
                 return Fail("cannot make a data directory for the replay under " +
-                            fs::temp_directory_path().string());
+                            engine::os::Utf8(fs::temp_directory_path()));
             tempDataDir_ = pattern;
             config.dataDir = pattern;
             if (replay_->header.hasSettings) {
@@ -194,7 +194,7 @@ std::optional<int> Session::Prepare(engine::EngineConfig& config) {
     }
     if (!recordPath.empty()) {
         // The stored settings are part of what the run starts from.
-        const fs::path settings = fs::path(config.dataDir) / kSettingsFile;
+        const fs::path settings = engine::os::PathFromUtf8(config.dataDir) / kSettingsFile;
         std::ifstream in(settings, std::ios::binary);
         if (in) {
             std::ostringstream bytes;

@@ -21,6 +21,7 @@
 
 #include "app/GameFacts.h"
 #include "app/Session.h"
+#include "platform/core/Os.h"
 #include "platform/input/InputRecording.h"
 #include "support/Process.h"
 
@@ -34,15 +35,17 @@ Result RunGame(const std::string& arguments, const std::string& env = "") {
     return testsupport::RunProcess(DH_APP_BINARY, testsupport::Words(arguments), testsupport::Words(env));
 }
 
-std::string Read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
+// Files by their UTF-8 paths (a std::string made into a path is read in the system's
+// code page on Windows).
+std::string Read(const std::string& path) {
+    std::ifstream in(engine::os::PathFromUtf8(path), std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-void Write(const fs::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
+void Write(const std::string& path, const std::string& text) {
+    std::ofstream(engine::os::PathFromUtf8(path), std::ios::binary) << text;
 }
 
 // The "digest ..." line of a run's output ("" if none).
@@ -64,9 +67,12 @@ protected:
         fs::create_directories(dir / "xdg");
     }
     void TearDown() override { fs::remove_all(dir); }
+    // A path in the test's folder as the game prints it (UTF-8), and quoted for a
+    // command line: the system's temporary folder may hold spaces.
     std::string P(const std::string& name) const { return (dir / name).string(); }
+    std::string Q(const std::string& name) const { return '"' + P(name) + '"'; }
     // Runs with the default data directory inside the test's folder.
-    Result Game(const std::string& arguments) { return RunGame(arguments, "XDG_DATA_HOME=" + P("xdg")); }
+    Result Game(const std::string& arguments) { return RunGame(arguments, "XDG_DATA_HOME=" + Q("xdg")); }
 };
 
 constexpr const char* kWalk =
@@ -82,14 +88,14 @@ TEST_F(AppRun, ARecordingReplaysToTheDigestItsRunPrintedWithoutTouchingStoredSet
     Write(P("walk.txt"), kWalk);
     const std::string settings = R"({"version": 1, "values": {"shadow": 1}})";
     Write(P("data/settings.json"), settings);
-    const Result rec = Game("--headless --scene PlayerRoom --data-dir " + P("data") + " --input-script " +
-                            P("walk.txt") + " --record " + P("walk.rec") + " --digest");
+    const Result rec = Game("--headless --scene PlayerRoom --data-dir " + Q("data") + " --input-script " +
+                            Q("walk.txt") + " --record " + Q("walk.rec") + " --digest");
     ASSERT_EQ(rec.code, 0) << rec.out;
     const std::string digest = DigestLine(rec.out);
     ASSERT_NE(digest, "") << rec.out;
     const std::string stored = Read(P("data/settings.json"));  // as the recording run left it
     for (int i = 0; i < 2; ++i) {
-        const Result rep = Game("--headless --replay " + P("walk.rec"));
+        const Result rep = Game("--headless --replay " + Q("walk.rec"));
         EXPECT_EQ(rep.code, 0) << rep.out;
         EXPECT_EQ(DigestLine(rep.out), digest);
     }
@@ -98,12 +104,12 @@ TEST_F(AppRun, ARecordingReplaysToTheDigestItsRunPrintedWithoutTouchingStoredSet
 }
 
 // Writes the recording at `from` to `to` with `change` made to it (and a checksum of its own).
-void Rewrite(const fs::path& from, const fs::path& to,
+void Rewrite(const std::string& from, const std::string& to,
              const std::function<void(engine::Recording&)>& change) {
     engine::Recording rec =
-        engine::Recording::Load(from.string(), duskhouse::BuildVersion(), duskhouse::kRecordingMagic);
+        engine::Recording::Load(from, duskhouse::BuildVersion(), duskhouse::kRecordingMagic);
     change(rec);
-    engine::RecordingWriter w(to.string(), rec.header);
+    engine::RecordingWriter w(to, rec.header);
     size_t checkpoint = 0;
     for (size_t i = 0; i < rec.frames.size(); ++i) {
         const engine::RecordedFrame& f = rec.frames[i];
@@ -123,8 +129,8 @@ void Rewrite(const fs::path& from, const fs::path& to,
 // checkpoint that differs, and a replay that parted and came back still fails.
 TEST_F(AppRun, AReplayThatPartsNamesTheFirstCheckpointThatDiffers) {
     Write(P("walk.txt"), kWalk);
-    ASSERT_EQ(Game("--headless --scene PlayerRoom --frames 300 --input-script " + P("walk.txt") +
-                   " --record " + P("good.rec") + " --data-dir " + P("data"))
+    ASSERT_EQ(Game("--headless --scene PlayerRoom --frames 300 --input-script " + Q("walk.txt") +
+                   " --record " + Q("good.rec") + " --data-dir " + Q("data"))
                   .code,
               0);
     const auto checkpoint = [](engine::Recording& r) { r.checkpoints.at(2).hash ^= 0x10; };
@@ -148,7 +154,7 @@ TEST_F(AppRun, AReplayThatPartsNamesTheFirstCheckpointThatDiffers) {
     };
     for (const auto& c : cases) {
         Rewrite(P("good.rec"), P("changed.rec"), c.change);
-        const Result r = Game("--headless --replay " + P("changed.rec"));
+        const Result r = Game("--headless --replay " + Q("changed.rec"));
         EXPECT_EQ(r.code, 1) << r.out;
         EXPECT_NE(r.out.find("duskhouse: " + P("changed.rec") + ": " + c.line), std::string::npos) << r.out;
     }
@@ -156,8 +162,8 @@ TEST_F(AppRun, AReplayThatPartsNamesTheFirstCheckpointThatDiffers) {
 
 TEST_F(AppRun, BadScriptsAndRecordingsStopBeforeTheFirstFrameWithTheirLine) {
     Write(P("walk.txt"), kWalk);
-    ASSERT_EQ(Game("--headless --scene PlayerRoom --frames 3 --input-script " + P("walk.txt") + " --record " +
-                   P("good.rec") + " --data-dir " + P("data"))
+    ASSERT_EQ(Game("--headless --scene PlayerRoom --frames 3 --input-script " + Q("walk.txt") + " --record " +
+                   Q("good.rec") + " --data-dir " + Q("data"))
                   .code,
               0);
     const std::string good = Read(P("good.rec"));
@@ -180,23 +186,23 @@ TEST_F(AppRun, BadScriptsAndRecordingsStopBeforeTheFirstFrameWithTheirLine) {
     const struct {
         std::string args, line;
     } cases[] = {
-        {"--scene PlayerRoom --input-script " + P("badkey.txt"), P("badkey.txt") + ":2: unknown key 'Upp'"},
-        {"--scene PlayerRoom --input-script " + P("order.txt"),
+        {"--scene PlayerRoom --input-script " + Q("badkey.txt"), P("badkey.txt") + ":2: unknown key 'Upp'"},
+        {"--scene PlayerRoom --input-script " + Q("order.txt"),
          P("order.txt") + ":2: frame 2 comes after frame 5"},
-        {"--scene PlayerRoom --input-script " + P("event.txt"), P("event.txt") + ":1: unknown event 'jump'"},
-        {"--scene PlayerRoom --input-script " + P("none.txt"),
+        {"--scene PlayerRoom --input-script " + Q("event.txt"), P("event.txt") + ":1: unknown event 'jump'"},
+        {"--scene PlayerRoom --input-script " + Q("none.txt"),
          P("none.txt") + ": cannot open the input script"},
-        {"--replay " + P("none.rec"), P("none.rec") + ": cannot open the recording"},
-        {"--replay " + P("cut.rec"),
+        {"--replay " + Q("none.rec"), P("none.rec") + ": cannot open the recording"},
+        {"--replay " + Q("cut.rec"),
          P("cut.rec") + ": byte " + std::to_string(frames + 1) + ": cut off inside a frame time"},
-        {"--replay " + P("version.rec"), P("version.rec") + ":2: recorded by version 0.0.1, this is version"},
-        {"--replay " + P("damaged.rec"),
+        {"--replay " + Q("version.rec"), P("version.rec") + ":2: recorded by version 0.0.1, this is version"},
+        {"--replay " + Q("damaged.rec"),
          P("damaged.rec") + ": byte " + std::to_string(good.size() - 4) + ": checksum does not match"},
-        {"--replay " + P("badevent.rec"),
+        {"--replay " + Q("badevent.rec"),
          P("badevent.rec") + ": byte " + std::to_string(frames) + ": unknown frame record 48"},
-        {"--scene PlayerRoom --record " + P("no/such/dir/x.rec"),
+        {"--scene PlayerRoom --record " + Q("no/such/dir/x.rec"),
          P("no/such/dir/x.rec") + ": cannot write the recording"},
-        {"--replay " + P("good.rec") + " --seed 7", "--seed cannot be used with --replay"},
+        {"--replay " + Q("good.rec") + " --seed 7", "--seed cannot be used with --replay"},
     };
     for (const auto& c : cases) {
         const Result r = Game("--headless " + c.args);
@@ -209,10 +215,9 @@ TEST_F(AppRun, BadScriptsAndRecordingsStopBeforeTheFirstFrameWithTheirLine) {
 
 // Flag values and requested outputs: the exit code and the one line that names them.
 TEST_F(AppRun, FlagValuesAndRequestedOutputsExitWithTheirCodeAndLine) {
-    const std::string scene = DH_SOURCE_DIR "/tests/data/headless_ok.json";
-    const std::string run = "--headless --scene " + scene + " ";
+    const std::string run = "--headless --scene \"" DH_SOURCE_DIR "/tests/data/headless_ok.json\" ";
     const std::string work = P("work");
-    fs::create_directories(work);
+    fs::create_directories(dir / "work");
     const std::string accepted = "is not accepted (expected";
     const struct {
         int code;
@@ -227,37 +232,37 @@ TEST_F(AppRun, FlagValuesAndRequestedOutputsExitWithTheirCodeAndLine) {
         {2, "--language: 'xx' " + accepted + " a language code", run + "--language xx"},
         {2, "--audio: 'bogus' " + accepted + " device, null or loopback", run + "--audio bogus"},
         {2, "--light-map-scale: '3' " + accepted + " 1, 2 or 4", run + "--light-map-scale 3"},
-        {2, "--screenshot: '" + work + "' " + accepted, run + "--screenshot " + work},
+        {2, "--screenshot: '" + work + "' " + accepted, run + "--screenshot " + Q("work")},
         {2, "--screenshot: '" + P("work/no/such/dir/x.png") + "' " + accepted,
-         run + "--screenshot " + P("work/no/such/dir/x.png")},
+         run + "--screenshot " + Q("work/no/such/dir/x.png")},
         {2, "--log-level: 'loud' " + accepted + " debug, info, warning or error", run + "--log-level loud"},
         {2, "--slow-frames: '0' " + accepted + " a whole number from 1", run + "--slow-frames 0"},
         {2, "--scene: 'Nope' is not accepted (no such scene: a name is looked for as scenes/NAME.json in ",
          "--headless --scene Nope"},
         {2, "--scene: '" + P("work/none.json") + "' is not accepted",
-         "--headless --scene " + P("work/none.json")},
+         "--headless --scene " + Q("work/none.json")},
         {2, "unknown flag '--bogus'", "--bogus"},
         {2, "--frames needs a value", "--frames"},
         // Values that are fine.
         {0, "", run + "--frames 2 --seed 18446744073709551615 --language zh-Hant --system-memory 3000"},
         // A screenshot that could not be produced fails the run.
-        {1, "the screenshot was not written", run + "--frames 0 --screenshot " + P("work/zero.png")},
-        {0, "", run + "--frames 2 --screenshot " + P("work/ok.png")},
+        {1, "the screenshot was not written", run + "--frames 0 --screenshot " + Q("work/zero.png")},
+        {0, "", run + "--frames 2 --screenshot " + Q("work/ok.png")},
         // The frames that took too long, then how many and the worst.
         {0, "slow frames: ", run + "--frames 3 --slow-frames 1"},
         {0, " over 1 ms in 3 frames, the worst ", run + "--frames 3 --slow-frames 1"},
         // A folder given as a scene says so.
-        {1, "is a folder, not a scene file", "--headless --scene " + work + " --frames 1"},
+        {1, "is a folder, not a scene file", "--headless --scene " + Q("work") + " --frames 1"},
         // Too little time for the first stretch of the test house: stuck, with the piece named.
         {1, "autopilot: stuck in StreamTest_0 (no way on after 2 s of play)",
          "--headless --autopilot --scene StreamTest --autopilot-piece-seconds 2"},
     };
     for (const auto& c : cases) {
-        const Result r = RunGame("--data-dir " + P("data") + " " + c.args);
+        const Result r = RunGame("--data-dir " + Q("data") + " " + c.args);
         EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.line), std::string::npos) << c.args << "\n" << r.out;
     }
-    EXPECT_GT(fs::file_size(P("work/ok.png")), 0u);
+    EXPECT_GT(fs::file_size(dir / "work" / "ok.png"), 0u);
 
     // The terminal shows warnings and errors only, unless asked for more (a phone's start
     // logs info lines: the services coming up).
@@ -266,14 +271,14 @@ TEST_F(AppRun, FlagValuesAndRequestedOutputsExitWithTheirCodeAndLine) {
         bool info;
     } levels[] = {{"", false}, {"--verbose", true}, {"--log-level info", true}, {"--log-level error", false}};
     for (const auto& l : levels) {
-        const Result r = RunGame("--headless --mobile --frames 30 --data-dir " + P("data") + " " + l.args);
+        const Result r = RunGame("--headless --mobile --frames 30 --data-dir " + Q("data") + " " + l.args);
         EXPECT_EQ(r.code, 0) << l.args << "\n" << r.out;
         EXPECT_EQ(r.out.find("[info]") != std::string::npos, l.info) << l.args << "\n" << r.out;
     }
     // A damaged settings file is still reported by default.
-    fs::create_directories(P("damaged"));
+    fs::create_directories(dir / "damaged");
     Write(P("damaged/settings.json"), "{ damaged");
-    const Result damaged = RunGame(run + "--frames 1 --data-dir " + P("damaged"));
+    const Result damaged = RunGame(run + "--frames 1 --data-dir " + Q("damaged"));
     EXPECT_NE(damaged.out.find("[error]"), std::string::npos) << damaged.out;
     EXPECT_NE(damaged.out.find("settings.json is damaged"), std::string::npos) << damaged.out;
 
@@ -344,12 +349,12 @@ TEST_F(AppRun, AWindowedRecordingReplaysHeadlessToTheSameDigest) {
     XServer x;
     if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb comes with scripts/deps.sh)";
     Write(P("walk.txt"), kWalk);
-    const Result rec = RunGame("--scene PlayerRoom --frames 24 --data-dir " + P("data") + " --input-script " +
-                                   P("walk.txt") + " --record " + P("win.rec") + " --digest",
+    const Result rec = RunGame("--scene PlayerRoom --frames 24 --data-dir " + Q("data") + " --input-script " +
+                                   Q("walk.txt") + " --record " + Q("win.rec") + " --digest",
                                x.env());
     ASSERT_EQ(rec.code, 0) << rec.out;
     ASSERT_NE(Read(P("win.rec")).find("headless 0"), std::string::npos) << "recorded windowed";
-    const Result rep = Game("--headless --replay " + P("win.rec"));
+    const Result rep = Game("--headless --replay " + Q("win.rec"));
     EXPECT_EQ(rep.code, 0) << rep.out;
     EXPECT_EQ(DigestLine(rep.out), DigestLine(rec.out));
     EXPECT_NE(DigestLine(rep.out), "");
@@ -390,10 +395,10 @@ TEST_F(LongWindowedRun, APhoneFromTheLogoThroughTheNoticeAndTheIntroIntoTheHouse
 TEST_F(AppRun, AScriptPlaysInAWindowAsItDoesHeadless) {
     XServer x;
     if (x.display().empty()) GTEST_SKIP() << "no X server could be started (Xvfb comes with scripts/deps.sh)";
-    const std::string walk = "--scene InGame --frames 600 --digest --input-script " DH_SOURCE_DIR
-                             "/assets/scripts/HouseWalk.txt --data-dir ";
-    const Result headless = RunGame("--headless " + walk + P("headless"));
-    const Result windowed = RunGame(walk + P("windowed"), x.env());
+    const std::string walk = "--scene InGame --frames 600 --digest --input-script \"" DH_SOURCE_DIR
+                             "/assets/scripts/HouseWalk.txt\" --data-dir ";
+    const Result headless = RunGame("--headless " + walk + Q("headless"));
+    const Result windowed = RunGame(walk + Q("windowed"), x.env());
     ASSERT_EQ(headless.code, 0) << headless.out;
     ASSERT_EQ(windowed.code, 0) << windowed.out;
     EXPECT_NE(DigestLine(headless.out), "");

@@ -17,6 +17,7 @@
 #include "core/Map.h"
 #include "core/MapController.h"
 #include "platform/core/Log.h"
+#include "platform/core/Os.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/navigation/NavMeshSurface2D.h"
 #include "platform/physics/CircleCollider2D.h"
@@ -68,7 +69,7 @@ class StreamWorld {
 public:
     // Templates go to a fresh scratch folder, so each test reads its own pieces.
     explicit StreamWorld(const std::vector<PieceSpec>& templates) : dir_(ScratchDir()) {
-        std::filesystem::create_directories(dir_ + "/templates");
+        std::filesystem::create_directories(engine::os::PathFromUtf8(dir_) / "templates");
         for (const auto& p : templates)
             std::ofstream(dir_ + "/templates/" + p.name + ".json") << PieceJson(p);
         EngineConfig config = playertest::Config();
@@ -78,13 +79,13 @@ public:
     ~StreamWorld() {
         w.reset();
         std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
+        std::filesystem::remove_all(engine::os::PathFromUtf8(dir_), ec);
     }
 
     // Copies one of the game's own asset files (an animator controller the pieces
     // name) into the scratch folder, before Build.
     void CopyGameAsset(const std::string& relative) {
-        const std::filesystem::path to = std::filesystem::path(dir_) / relative;
+        const std::filesystem::path to = engine::os::PathFromUtf8(dir_) / relative;
         std::filesystem::create_directories(to.parent_path());
         std::filesystem::copy_file(std::filesystem::path(DH_SOURCE_DIR) / "assets" / relative, to,
                                    std::filesystem::copy_options::overwrite_existing);

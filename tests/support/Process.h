@@ -16,7 +16,8 @@ struct ProcessResult {
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& env = {});
 
-// Words of a command line split at spaces (test paths hold none).
+// Words of a command line split at spaces; a part in double quotes stays in its word
+// without them ("a b" is one word a b), for paths that hold spaces.
 std::vector<std::string> Words(const std::string& line);
 
 // Sets a variable of this process's environment.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 
+#include "platform/core/Os.h"
 #include "platform/files/Files.h"
 
 namespace engine {
@@ -14,9 +15,7 @@ std::map<std::string, AssetResolver, std::less<>>& Resolvers() {
 }
 
 std::string JoinDir(const std::string& dir, std::string_view rel) {
-    std::filesystem::path p(dir);
-    p /= std::string(rel);
-    return p.lexically_normal().string();
+    return os::Utf8((os::PathFromUtf8(dir) / os::PathFromUtf8(rel)).lexically_normal());
 }
 }  // namespace
 

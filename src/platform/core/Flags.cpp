@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <limits>
 
+#include "platform/core/Os.h"
+
 namespace engine {
 
 std::vector<FlagInfo>& RegisteredFlags() {
@@ -65,7 +67,7 @@ FlagCheck OutputFile() {
                 namespace fs = std::filesystem;
                 if (s.empty()) return false;
                 std::error_code ec;
-                fs::path p(s);
+                const fs::path p = os::PathFromUtf8(s);
                 if (fs::is_directory(p, ec)) return false;
                 fs::path parent = p.parent_path();
                 return parent.empty() || fs::is_directory(parent, ec);
@@ -75,7 +77,7 @@ FlagCheck OutputFile() {
 FlagCheck InputFile() {
     return {"an existing file", [](const std::string& s) {
                 std::error_code ec;
-                return !s.empty() && std::filesystem::is_regular_file(s, ec);
+                return !s.empty() && std::filesystem::is_regular_file(os::PathFromUtf8(s), ec);
             }};
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/core/Log.h"
+#include "platform/core/Os.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Threads.h"
 #include "platform/core/World.h"
@@ -50,8 +51,7 @@ void SceneManager::LoadSceneNow(const std::string& nameOrPath) {
     std::string path = ResolvePath(nameOrPath);
     if (path.empty()) throw SceneDataError(NoSuchScene(nameOrPath));
     auto data = SceneData::FromFile(path);
-    fs::path fp(path);
-    SwitchTo(fp.stem().string(), path, *data);
+    SwitchTo(os::Utf8(os::PathFromUtf8(path).stem()), path, *data);
 }
 
 void SceneManager::SwitchTo(const std::string& name, const std::string& path, const SceneData& data) {
@@ -118,7 +118,7 @@ void SceneManager::EndOfFrame(bool) {
             async_.reset();
         } else if (op->allowSceneActivation) {
             try {
-                SwitchTo(fs::path(op->path_).stem().string(), op->path_, *op->data_);
+                SwitchTo(os::Utf8(os::PathFromUtf8(op->path_).stem()), op->path_, *op->data_);
             } catch (const SceneDataError& e) {
                 lastError_ = e.what();
                 Log::Error(e.what());

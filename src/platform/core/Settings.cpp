@@ -55,10 +55,11 @@ std::string Settings::DefaultDirectory(const std::string& folderName) {
     if (std::string dir = files::SaveDirectory(folderName); !dir.empty()) return dir;
     Log::Warning("The platform names no folder for the game's data; looking for one by hand");
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return (fs::path(xdg) / folderName).string();
+        return os::Utf8(os::PathFromUtf8(xdg) / os::PathFromUtf8(folderName));
     if (const char* home = std::getenv("HOME"); home && *home)
-        return (fs::path(home) / ".local" / "share" / folderName).string();
-    return (fs::current_path() / (folderName + "-data")).string();
+        return os::Utf8(os::PathFromUtf8(home) / ".local" / "share" / os::PathFromUtf8(folderName));
+    std::error_code ec;
+    return os::Utf8(fs::current_path(ec) / os::PathFromUtf8(folderName + "-data"));
 }
 
 // An empty directory keeps the store in memory only (tests, benchmarks).

@@ -166,20 +166,22 @@ std::string DeviceUniqueIdentifier() {
 
     std::string id;
     if (!dir.empty()) {
-        const fs::path file = fs::path(dir) / "device-id";
+        const fs::path file = os::PathFromUtf8(dir) / "device-id";
+        const std::string where = os::Utf8(file);
         std::error_code ec;
         if (fs::exists(file, ec)) {
             std::ifstream in(file);
             std::getline(in, id);
             if (!IsHex32(id)) {
-                Log::Warning("Device identifier in " + file.string() + " is damaged; making a new one");
+                Log::Warning("Device identifier in " + where + " is damaged; making a new one");
                 id.clear();
             }
         }
         if (id.empty()) {
             id = NewIdentifier();
-            fs::create_directories(dir, ec);
-            const fs::path tmp = file.string() + ".tmp";
+            fs::create_directories(file.parent_path(), ec);
+            fs::path tmp = file;
+            tmp += ".tmp";
             bool ok = false;
             {
                 std::ofstream out(tmp, std::ios::trunc);
@@ -190,8 +192,7 @@ std::string DeviceUniqueIdentifier() {
             if (ok) fs::rename(tmp, file, ec);
             if (!ok || ec) {
                 fs::remove(tmp, ec);
-                Log::Error("Cannot store the device identifier in " + file.string() +
-                           "; it lasts for this run only");
+                Log::Error("Cannot store the device identifier in " + where + "; it lasts for this run only");
             } else {
                 SaveFolderChanged();
             }

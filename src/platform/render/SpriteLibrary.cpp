@@ -8,6 +8,7 @@
 
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
+#include "platform/core/Os.h"
 #include "platform/files/Files.h"
 #include "platform/render/ImageFile.h"
 
@@ -122,7 +123,7 @@ void SpriteLibrary::LoadIndexLocked() {
     }
     std::vector<fs::path> atlasFiles;
     for (const auto& name : names)
-        if (auto found = files::Find("art/" + name)) atlasFiles.push_back(*found);
+        if (auto found = files::Find("art/" + name)) atlasFiles.push_back(os::PathFromUtf8(*found));
     if (atlasFiles.empty()) {
         Log::Once("sprite-no-atlases:" + loadedDir_, LogLevel::Warning,
                   "Sprites: no art atlases in art/ of " + loadedDir_ + " (is the art built?)");
@@ -130,7 +131,7 @@ void SpriteLibrary::LoadIndexLocked() {
     }
 
     for (const auto& file : atlasFiles) {
-        const std::string where = file.string();
+        const std::string where = os::Utf8(file);
         nlohmann::json j;
         try {
             std::string text, error;
@@ -146,8 +147,8 @@ void SpriteLibrary::LoadIndexLocked() {
             continue;
         }
         Atlas atlas;
-        atlas.family = j.value("family", file.stem().string());
-        atlas.texturePath = (file.parent_path() / j["texture"].get<std::string>()).string();
+        atlas.family = j.value("family", os::Utf8(file.stem()));
+        atlas.texturePath = os::Utf8(file.parent_path() / os::PathFromUtf8(j["texture"].get<std::string>()));
         int index = static_cast<int>(atlases_.size());
         size_t n = 0;
         for (const auto& s : j["sprites"]) {

@@ -73,7 +73,8 @@ LocalEventSink::LocalEventSink(std::string path, size_t capBytes)
     : path_(std::move(path)), capBytes_(capBytes) {
     if (!path_.empty()) {
         std::error_code ec;
-        fileBytes_ = std::filesystem::exists(path_, ec) ? std::filesystem::file_size(path_, ec) : 0;
+        const std::filesystem::path file = os::PathFromUtf8(path_);
+        fileBytes_ = std::filesystem::exists(file, ec) ? std::filesystem::file_size(file, ec) : 0;
         if (ec) fileBytes_ = 0;
         if (threads::Available()) worker_ = std::thread([this] { Run(); });
     }
@@ -185,7 +186,7 @@ void LocalEventSink::WriteBatch(std::vector<std::string>& batch) {
             // Keep the newest events: the full file becomes the one backup.
             out.close();
             std::error_code ec;
-            std::filesystem::rename(path_, path_ + ".1", ec);
+            std::filesystem::rename(os::PathFromUtf8(path_), os::PathFromUtf8(path_ + ".1"), ec);
             if (ec) {
                 // The full file stays as it is: past the cap nothing more is written.
                 full_ = true;

@@ -9,6 +9,7 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/core/Flags.h"
 #include "platform/core/Log.h"
+#include "platform/core/Os.h"
 #include "platform/core/World.h"
 #include "platform/files/Files.h"
 #include "platform/services/Backends_internal.h"
@@ -172,7 +173,7 @@ std::string LocalEventFilePath(const EngineConfig& config) {
     return "";
 #else
     if (config.dataDir.empty()) return "";
-    return (std::filesystem::path(config.dataDir) / "analytics.jsonl").string();
+    return os::Utf8(os::PathFromUtf8(config.dataDir) / "analytics.jsonl");
 #endif
 }
 
