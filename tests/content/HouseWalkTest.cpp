@@ -51,7 +51,8 @@ public:
 };
 
 // Where the melody comes from as the child walks: per piece (the one whose span along
-// x holds the child), its position and the emitter's, and whether the melody sounds.
+// x holds the child), its position and the emitter's, and whether the melody sounds:
+// playing on the source's own clock (game time, whatever the output does) and heard.
 class Melody : public Component {
 public:
     struct Sample {
@@ -65,7 +66,9 @@ public:
         MusicBoxSound* sound = MusicBoxSound::Instance();
         if (!child || !sound || child->isGameEnding) return;
         const Vector3 c = child->transform().position(), e = sound->transform().position();
-        Sample s{"", {c.x, c.y}, {e.x, e.y}, sound->sound && sound->sound->volume > 0.05f};
+        const AudioSource* source = sound->sound.Get();
+        const bool sounding = source && source->isPlaying() && source->heardVolume() > 0.05f;
+        Sample s{"", {c.x, c.y}, {e.x, e.y}, sounding};
         for (Map* m : gameObject().world().FindAll<Map>()) {
             const GameObject* next = gameObject().world().FindObject(m->gameObject().Path() + "/NextPos");
             if (next && c.x >= m->transform().position().x && c.x < next->transform().position().x)
@@ -118,6 +121,9 @@ std::string Script(const char* name) {
 TEST(HouseWalk, TheScriptPlaysFromTheBedroomThroughEveryPieceToTheEndingAndTheTitle) {
     EngineConfig config;
     config.headless = true;
+    // Each piece's navigation is taken in at a set frame: were it taken when the worker
+    // finishes, the emitter would wait on the machine's speed and the shares below with it.
+    config.backgroundWork = BackgroundMode::Stepped;
     World world(config);
     world.CreateRegisteredSystems();
     world.scenes().LoadSceneNow("InGame");
