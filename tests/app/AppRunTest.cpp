@@ -369,9 +369,9 @@ protected:
         if (x.display().empty())
             GTEST_SKIP() << "no X server could be started (Xvfb comes with scripts/deps.sh)";
         const Result rec = RunGame(
-            play + " --fast-forward --digest --data-dir " + P("data") + " --record " + P("win.rec"), x.env());
+            play + " --fast-forward --digest --data-dir " + Q("data") + " --record " + Q("win.rec"), x.env());
         ASSERT_EQ(rec.code, 0) << rec.out;
-        const Result rep = Game("--headless --replay " + P("win.rec"));
+        const Result rep = Game("--headless --replay " + Q("win.rec"));
         EXPECT_EQ(rep.code, 0) << rep.out;
         EXPECT_EQ(DigestLine(rep.out), DigestLine(rec.out));
         EXPECT_NE(DigestLine(rep.out), "");
@@ -381,13 +381,14 @@ protected:
 // From the logo through the title and the first-start intro into the house: caught by
 // Mom, up again, caught again, started over.
 TEST_F(LongWindowedRun, FromTheLogoThroughTheIntroCaughtRevivedCaughtAndRetried) {
-    RecordAndReplay("--frames 5172 --input-script " DH_SOURCE_DIR
-                    "/tests/data/scripts/logo_to_house_caught_revived_retried.txt");
+    RecordAndReplay("--frames 5172 --input-script \"" DH_SOURCE_DIR
+                    "/tests/data/scripts/logo_to_house_caught_revived_retried.txt\"");
 }
 
 // A phone from the logo: the terms notice, the title, the intro and a minute of the house by touch.
 TEST_F(LongWindowedRun, APhoneFromTheLogoThroughTheNoticeAndTheIntroIntoTheHouse) {
-    RecordAndReplay("--mobile --frames 3600 --input-script " DH_SOURCE_DIR "/assets/scripts/HouseTouch.txt");
+    RecordAndReplay("--mobile --frames 3600 --input-script \"" DH_SOURCE_DIR
+                    "/assets/scripts/HouseTouch.txt\"");
 }
 
 // A script counts frames: in a window it steps the fixed frame time as headless runs
