@@ -120,6 +120,7 @@ void BM_HouseFrame(benchmark::State& state) {
         measure.Add(seconds);
     }
     measure.Report(state);
+    state.counters["draw_calls"] = r->lastFrameDrawCalls();
     state.SetLabel(r->backendName());
 }
 BENCHMARK(BM_HouseFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);

@@ -147,6 +147,7 @@ void BM_RenderFrame(benchmark::State& state) {
         measure.Add(seconds);
     }
     measure.Report(state);
+    state.counters["draw_calls"] = r->lastFrameDrawCalls();
     state.SetLabel(r->backendName());
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -131,6 +131,7 @@ void BM_TitleFrame(benchmark::State& state) {
         measure.Add(seconds);
     }
     measure.Report(state);
+    state.counters["draw_calls"] = r->lastFrameDrawCalls();
 }
 BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 

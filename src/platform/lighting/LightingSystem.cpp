@@ -266,7 +266,7 @@ void LightingSystem::EnsurePass() {
     auto* rs = world_.GetSystem<RenderSystem>();
     if (!rs || !rs->renderer()) return;
     std::weak_ptr<bool> alive = alive_;
-    passId_ = rs->AddPass(RenderStage::Lighting, 0, [this, alive](Renderer& r) {
+    passId_ = rs->AddPass(RenderStage::LightMap, 0, [this, alive](Renderer& r) {
         auto a = alive.lock();
         if (a && *a) DrawLighting(r);
     });
@@ -412,11 +412,9 @@ void LightingSystem::DrawLighting(Renderer& r) {
         stats_.spritesDrawn++;
     });
 
-    // Multiply the frame so far (the layers under the lighting) by the light.
+    // The layers under the lighting are drawn next, each pixel times the light here.
     r.SetTarget(nullptr);
-    r.DrawTexture(*st.lightMap, RectI{0, 0, w, h},
-                  RectF{0, 0, static_cast<float>(screenW), static_cast<float>(screenH)}, Color{1, 1, 1, 1},
-                  BlendMode::Multiply);
+    r.SetLightMap(st.lightMap.get());
 }
 
 const SystemRegistrar kLightingSystem{
