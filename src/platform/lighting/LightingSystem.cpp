@@ -41,6 +41,73 @@ Color Clamp01(Color c) {
     return {mathf::Clamp01(c.r), mathf::Clamp01(c.g), mathf::Clamp01(c.b), 1};
 }
 
+// The fan a light is drawn with: its lit outline (points ordered counter-clockwise
+// round `c`), where every run of points that reached the range (no edge between them,
+// so nothing within range in that sector is shadowed) is replaced by its two ends
+// pushed out to the falloff texture's square and the square's corners between them.
+// Beyond the range the texture is zero, so the picture is the same with far fewer
+// triangles: a software rasteriser sets each one up on the main thread. A light
+// with no shadow in view becomes its square alone.
+void SquareOffRuns(const std::vector<Vector2>& in, bool closed, Vector2 c, Vector2 axis, float range,
+                   std::vector<Vector2>& out) {
+    out.clear();
+    const int n = static_cast<int>(in.size());
+    const Vector2 left{-axis.y, axis.x};
+    const float reach = range * range * 0.9999f;
+    auto atRange = [&](int i) { return (in[i] - c).SqrMagnitude() >= reach; };
+    auto angle = [&](Vector2 p) { return std::atan2(Vector2::Dot(p - c, left), Vector2::Dot(p - c, axis)); };
+    auto toSquare = [&](Vector2 p) {
+        const Vector2 d = p - c;
+        const float m = std::max(std::fabs(Vector2::Dot(d, axis)), std::fabs(Vector2::Dot(d, left)));
+        return m > 0 ? c + d * (range / m) : p;
+    };
+    constexpr float kTwoPi = 6.28318530718f;
+    auto ccw = [&](float from, float to) {  // 0..2pi going counter-clockwise
+        float d = std::fmod(to - from, kTwoPi);
+        return d < 0 ? d + kTwoPi : d;
+    };
+    const Vector2 corners[4] = {c + (axis + left) * range, c + (left - axis) * range,
+                                c - (axis + left) * range, c + (axis - left) * range};
+    auto addCorners = [&](float from, float span) {
+        float best[4];
+        int order[4], m = 0;
+        for (int k = 0; k < 4; ++k) {
+            const float d = ccw(from, angle(corners[k]));
+            if (d > 0 && d < span) best[m] = d, order[m++] = k;
+        }
+        for (int a = 0; a < m; ++a)
+            for (int b = a + 1; b < m; ++b)
+                if (best[b] < best[a]) std::swap(best[a], best[b]), std::swap(order[a], order[b]);
+        for (int a = 0; a < m; ++a) out.push_back(corners[order[a]]);
+    };
+    int start = 0;
+    if (closed) {
+        while (start < n && atRange(start)) ++start;
+        if (start == n) {  // nothing shadows it: the square
+            out.assign(corners, corners + 4);
+            return;
+        }
+    }
+    for (int step = 0; step < n;) {
+        const int i = (start + step) % n;
+        if (!atRange(i)) {
+            out.push_back(in[i]);
+            ++step;
+            continue;
+        }
+        int last = step;
+        while (last + 1 < n && atRange((start + last + 1) % n)) ++last;
+        const int j = (start + last) % n;
+        out.push_back(toSquare(in[i]));
+        if (j != i) {
+            const float a0 = angle(in[i]);
+            addCorners(a0, ccw(a0, angle(in[j])));
+            out.push_back(toSquare(in[j]));
+        }
+        step = last + 1;
+    }
+}
+
 // World point to light-map pixels.
 struct ToPixels {
     Vector2 origin, ex, ey;
@@ -74,6 +141,7 @@ struct LightingSystem::State {
     std::vector<Falloff> falloffs;
     uint64_t drawCount = 0;
     std::vector<Vector2> outline;
+    std::vector<Vector2> fan;
 
     Falloff* FalloffFor(Renderer& r, const lighting::LightInfo& l);
 };
@@ -349,8 +417,9 @@ void LightingSystem::DrawLighting(Renderer& r) {
         st.outline.clear();
         bool closed = true;
         scene_.AppendLitOutline(i, st.outline, &closed);
-        const int n = static_cast<int>(st.outline.size());
-        if (n < 2) continue;
+        if (st.outline.size() < 2) continue;
+        SquareOffRuns(st.outline, closed, l.position, l.direction, range, st.fan);
+        const int n = static_cast<int>(st.fan.size());
         stats_.lightsDrawn++;
         if (scene_.shadowEdgeCount(i) > 0) stats_.shadowedLights++;
         stats_.outlinePoints += n;
@@ -371,7 +440,7 @@ void LightingSystem::DrawLighting(Renderer& r) {
         for (int layer = 0; layer < layers; ++layer) {
             int centre = static_cast<int>(f->verts.size());
             f->verts.push_back(vertex(l.position));
-            for (auto& p : st.outline) f->verts.push_back(vertex(p));
+            for (auto& p : st.fan) f->verts.push_back(vertex(p));
             for (int j = 0; j + 1 < n; ++j)
                 f->idx.insert(f->idx.end(), {centre, centre + 1 + j, centre + 2 + j});
             if (closed) f->idx.insert(f->idx.end(), {centre, centre + n, centre + 1});

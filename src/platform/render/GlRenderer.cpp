@@ -21,26 +21,33 @@ uint8_t ToByte(float v) {
 }
 
 // Attribute slots of the one vertex format.
-enum : GLuint { kPosition = 0, kUv = 1, kColor = 2 };
+enum : GLuint { kPosition = 0, kUv = 1, kColor = 2, kRepeat = 3 };
 
 const char* kVertexSource = R"(
 layout(location = 0) in vec2 a_position;
 layout(location = 1) in vec2 a_uv;
 layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_repeat;
 uniform vec4 u_view;
 out vec2 v_uv;
 out vec4 v_color;
+out vec4 v_repeat;
 void main() {
     gl_Position = vec4(a_position * u_view.xy + u_view.zw, 0.0, 1.0);
     v_uv = a_uv;
     v_color = a_color;
+    v_repeat = a_repeat;
 }
 )";
 
 // Albedo x tint; lit draws multiply by the light map at their own pixel, so the
-// frame needs no full-screen multiply after them.
+// frame needs no full-screen multiply after them. Repeating vertices (a tiled floor)
+// wrap their coordinate into the image's part of the atlas.
 const char* kFragmentSource = R"(
 uniform sampler2D u_texture;
+#ifdef REPEAT
+in vec4 v_repeat;
+#endif
 #ifdef LIT
 uniform sampler2D u_light;
 uniform vec4 u_lightView;
@@ -49,7 +56,12 @@ in vec2 v_uv;
 in vec4 v_color;
 out vec4 o_color;
 void main() {
-    vec4 c = texture(u_texture, v_uv) * v_color;
+#ifdef REPEAT
+    vec2 uv = v_repeat.z > 0.0 ? v_repeat.xy + fract(v_uv) * v_repeat.zw : v_uv;
+#else
+    vec2 uv = v_uv;
+#endif
+    vec4 c = texture(u_texture, uv) * v_color;
 #ifdef LIT
     c.rgb *= texture(u_light, gl_FragCoord.xy * u_lightView.xy + u_lightView.zw).rgb;
 #endif
@@ -61,9 +73,10 @@ void main() {
 
 struct GlRenderer::GlState {
     bool es = false;
-    GLuint programs[2] = {0, 0};  // unlit, lit
-    GLint view[2] = {-1, -1};
-    GLint lightView = -1;
+    // By lit (0, 1) + 2 x repeating (0, 1).
+    GLuint programs[4] = {0, 0, 0, 0};
+    GLint view[4] = {-1, -1, -1, -1};
+    GLint lightView[4] = {-1, -1, -1, -1};
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLuint white = 0;  // 1x1 white: fills and lines sample it
     size_t vboBytes = 0, iboBytes = 0;
@@ -168,9 +181,12 @@ bool GlRenderer::Init(bool es) {
         }
         return sh;
     };
-    for (int lit = 0; lit < 2; ++lit) {
+    for (int variant = 0; variant < 4; ++variant) {
+        const bool lit = variant & 1;
+        const std::string defines =
+            std::string(lit ? "#define LIT 1\n" : "") + (variant & 2 ? "#define REPEAT 1\n" : "");
         GLuint vs = compile(GL_VERTEX_SHADER, "", kVertexSource);
-        GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, lit ? "#define LIT 1\n" : "", kFragmentSource) : 0;
+        GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, defines, kFragmentSource) : 0;
         if (!vs || !fs) {
             if (vs) glDeleteShader(vs);
             return false;
@@ -190,13 +206,13 @@ bool GlRenderer::Init(bool es) {
             glDeleteProgram(p);
             return false;
         }
-        gl_->programs[lit] = p;
-        gl_->view[lit] = glGetUniformLocation(p, "u_view");
+        gl_->programs[variant] = p;
+        gl_->view[variant] = glGetUniformLocation(p, "u_view");
         glUseProgram(p);
         glUniform1i(glGetUniformLocation(p, "u_texture"), 0);
         if (lit) {
             glUniform1i(glGetUniformLocation(p, "u_light"), 1);
-            gl_->lightView = glGetUniformLocation(p, "u_lightView");
+            gl_->lightView[variant] = glGetUniformLocation(p, "u_lightView");
         }
     }
     glGenVertexArrays(1, &gl_->vao);
@@ -208,10 +224,12 @@ bool GlRenderer::Init(bool es) {
     glEnableVertexAttribArray(kPosition);
     glEnableVertexAttribArray(kUv);
     glEnableVertexAttribArray(kColor);
+    glEnableVertexAttribArray(kRepeat);
     const GLsizei stride = sizeof(PackedVertex);
     glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
     glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8));
     glVertexAttribPointer(kColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(16));
+    glVertexAttribPointer(kRepeat, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
 
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &gl_->white);
@@ -397,7 +415,7 @@ void GlRenderer::Record(Command c, uint32_t first, uint32_t count) {
             last.clipped == c.clipped && (!c.clipped || (last.clip.x == c.clip.x && last.clip.y == c.clip.y &&
                                                          last.clip.w == c.clip.w && last.clip.h == c.clip.h));
         if (last.mode == c.mode && last.target == c.target && last.texture == c.texture &&
-            last.lightMap == c.lightMap && last.blend == c.blend && sameClip &&
+            last.repeat == c.repeat && last.lightMap == c.lightMap && last.blend == c.blend && sameClip &&
             last.first + last.count == first) {
             last.count += count;
             return;
@@ -548,13 +566,17 @@ void GlRenderer::DrawGeometry(const Texture* texture, const Vertex* vertices, in
     // Neighbouring vertices mostly share a colour: convert it once per run.
     Color last{-1, -1, -1, -1};
     uint8_t b[4] = {0, 0, 0, 0};
+    bool repeat = false;
     for (int i = 0; i < vertexCount; ++i) {
         const Vertex& v = vertices[i];
         if (v.color.r != last.r || v.color.g != last.g || v.color.b != last.b || v.color.a != last.a) {
             last = v.color;
             b[0] = ToByte(last.r), b[1] = ToByte(last.g), b[2] = ToByte(last.b), b[3] = ToByte(last.a);
         }
-        out[i] = {v.position.x, v.position.y, v.uv.x, v.uv.y, {b[0], b[1], b[2], b[3]}};
+        const RectF& rp = v.repeat;
+        repeat = repeat || rp.w > 0;
+        out[i] = {
+            v.position.x, v.position.y, v.uv.x, v.uv.y, {b[0], b[1], b[2], b[3]}, {rp.x, rp.y, rp.w, rp.h}};
     }
     const uint32_t first = static_cast<uint32_t>(indices_.size());
     if (indices && indexCount > 0) {
@@ -573,7 +595,9 @@ void GlRenderer::DrawGeometry(const Texture* texture, const Vertex* vertices, in
         for (int i = 0; i + 2 < vertexCount; i += 3)
             for (int k = 0; k < 3; ++k) indices_.push_back(base + static_cast<uint32_t>(i + k));
     }
-    Record(StateFor(GL_TRIANGLES, name, blend), first, static_cast<uint32_t>(indices_.size()) - first);
+    Command state = StateFor(GL_TRIANGLES, name, blend);
+    state.repeat = repeat;
+    Record(state, first, static_cast<uint32_t>(indices_.size()) - first);
 }
 
 void GlRenderer::DrawLine(Vector2 a, Vector2 b, Color c) {
@@ -620,8 +644,8 @@ void GlRenderer::Submit() {
     int blend = -1;
     int scissor = -1;
     RectI scissorRect{-1, -1, -1, -1};
-    const GlTexture* viewFor[2] = {reinterpret_cast<const GlTexture*>(1),
-                                   reinterpret_cast<const GlTexture*>(1)};
+    const GlTexture* viewFor[4];
+    std::fill(viewFor, viewFor + 4, reinterpret_cast<const GlTexture*>(1));
     glActiveTexture(GL_TEXTURE0);
     for (const Command& c : commands_) {
         if (c.target != boundTarget) {
@@ -637,19 +661,20 @@ void GlRenderer::Submit() {
             continue;
         }
         const int lit = c.lightMap ? 1 : 0;
-        if (g.programs[lit] != program) {
-            program = g.programs[lit];
+        const int variant = lit + (c.repeat ? 2 : 0);
+        if (g.programs[variant] != program) {
+            program = g.programs[variant];
             glUseProgram(program);
         }
-        if (viewFor[lit] != c.target) {
+        if (viewFor[variant] != c.target) {
             // Screen pixels (y down) to clip space; the output's rows run bottom-up in
             // GL, a target's stay as its texture holds them (row 0 at the top).
-            viewFor[lit] = c.target;
+            viewFor[variant] = c.target;
             if (c.target)
-                glUniform4f(g.view[lit], 2.0f / tw, 2.0f / th, -1.0f, -1.0f);
+                glUniform4f(g.view[variant], 2.0f / tw, 2.0f / th, -1.0f, -1.0f);
             else
-                glUniform4f(g.view[lit], 2.0f / tw, -2.0f / th, -1.0f, 1.0f);
-            if (lit) glUniform4f(g.lightView, 1.0f / outW, -1.0f / outH, 0.0f, 1.0f);
+                glUniform4f(g.view[variant], 2.0f / tw, -2.0f / th, -1.0f, 1.0f);
+            if (lit) glUniform4f(g.lightView[variant], 1.0f / outW, -1.0f / outH, 0.0f, 1.0f);
         }
         if (lit && c.lightMap != light) {
             light = c.lightMap;
@@ -696,7 +721,7 @@ void GlRenderer::Submit() {
         }
         glDrawElements(c.mode, static_cast<GLsizei>(c.count), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(c.first) * sizeof(uint32_t)));
-        ++frameDraws_;
+        ++draws_;
     }
     commands_.clear();
     vertices_.clear();
@@ -740,16 +765,12 @@ void GlRenderer::Finish() {
 void GlRenderer::Present() {
     FlushQueued();
     Submit();
-    lastFrameDraws_ = frameDraws_;
-    frameDraws_ = 0;
     SDL_GL_SwapWindow(window_);
 }
 
 void GlRenderer::Flush() {
     FlushQueued();
     Submit();
-    lastFrameDraws_ = frameDraws_;
-    frameDraws_ = 0;
     glFlush();
 }
 

@@ -73,7 +73,7 @@ public:
     bool ReadPixels(std::vector<uint8_t>& rgba) override;
     std::string backendName() const override { return backend_; }
     void Finish() override;
-    int lastFrameDrawCalls() const override { return lastFrameDraws_; }
+    uint64_t drawCallCount() const override { return draws_; }
 
     // Shows the frame on the window.
     void Present();
@@ -94,6 +94,7 @@ private:
         unsigned texture = 0;
         unsigned lightMap = 0;
         BlendMode blend = BlendMode::Blend;
+        bool repeat = false;  // some vertices repeat a part of the texture
         bool clipped = false;
         RectI clip;
         Color clear;
@@ -111,6 +112,7 @@ private:
     struct PackedVertex {
         float x, y, u, v;
         uint8_t rgba[4];
+        float repeat[4] = {0, 0, 0, 0};
     };
 
     GlRenderer() = default;
@@ -150,7 +152,7 @@ private:
     std::vector<PackedVertex> quadVertices_;  // held-back quads, four vertices each
     std::vector<QueuedBatch> queue_;
     size_t queued_ = 0;  // batches in use at the front of queue_
-    int frameDraws_ = 0, lastFrameDraws_ = 0;
+    uint64_t draws_ = 0;
 };
 
 // Asks SDL for the GL context the renderer needs (3.3 core, or ES 3.0 where es):

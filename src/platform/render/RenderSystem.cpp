@@ -111,8 +111,10 @@ private:
     // Adds one image quad (screen corners carrying the image's bottom-left,
     // bottom-right, top-right and top-left) to the batch: culled and cut to the view,
     // flushing what it cannot join.
+    // A repeating quad (a whole tiled area) carries `repeat`, the image's part of the
+    // texture, and counts as `weight` sprites towards an opaque run.
     void DrawQuad(const Texture& texture, bool opaque, const Vector2* p, float u0, float v0, float u1,
-                  float v1, Color c, float sw, float sh);
+                  float v1, Color c, float sw, float sh, const RectF& repeat = {}, size_t weight = 1);
     // Whether the opaque sprites that are drawn first leave no pixel of the view
     // uncovered (so the clear under them can be skipped).
     bool OpaqueSpritesCoverTheView(const Camera& camera) const;
@@ -589,6 +591,39 @@ void ForEachTile(const SpriteRenderer& sr, const Camera& camera, float sw, float
     }
 }
 
+// A tiled sprite whose image has no trimmed margin as one quad over its whole area:
+// the corners (as ForEachTile gives them), their coordinates in repeats (x right from
+// the area's left, y down from its bottom, so the cut last row and column fall where
+// they did) and the image's part of the texture. False when the image is trimmed.
+bool WholeAreaQuad(const SpriteRenderer& sr, const Camera& camera, float sw, float sh, Vector2 p[4],
+                   Vector2& repeats, RectF& part) {
+    const Sprite& s = *sr.sprite;
+    if (s.rect.w <= 0 || s.rect.h <= 0) return false;
+    if (s.visibleKnown &&
+        (s.visible.x != 0 || s.visible.y != 0 || s.visible.w != s.rect.w || s.visible.h != s.rect.h))
+        return false;
+    const Vector2 area = sr.size, tile = sr.TileSize();
+    if (tile.x <= 0 || tile.y <= 0 || area.x <= 0 || area.y <= 0) return false;
+    const Transform& t = sr.transform();
+    const Vector3 centre = camera.transform().position();
+    const float ppu = 1.0f / camera.UnitsPerPixel();
+    auto screen = [&](Vector3 w) {
+        return Vector2{sw * 0.5f + (w.x - centre.x) * ppu, sh * 0.5f - (w.y - centre.y) * ppu};
+    };
+    const Vector2 o = screen(t.TransformPoint({0, 0, 0}));
+    Vector2 ex = screen(t.TransformPoint({1, 0, 0})) - o, ey = screen(t.TransformPoint({0, 1, 0})) - o;
+    if (sr.flipX) ex = ex * -1.0f;
+    if (sr.flipY) ey = ey * -1.0f;
+    auto at = [&](float x, float y) { return o + ex * x + ey * y; };
+    const float ax0 = -s.pivot.x * area.x, ax1 = ax0 + area.x;
+    const float ay0 = -s.pivot.y * area.y, ay1 = ay0 + area.y;
+    p[0] = at(ax0, ay0), p[1] = at(ax1, ay0), p[2] = at(ax1, ay1), p[3] = at(ax0, ay1);
+    repeats = {area.x / tile.x, area.y / tile.y};
+    const float tw = static_cast<float>(s.texture->width()), th = static_cast<float>(s.texture->height());
+    part = {s.rect.x / tw, s.rect.y / th, s.rect.w / tw, s.rect.h / th};
+    return true;
+}
+
 void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camera) {
     const float sw = static_cast<float>(ScreenWidth()), sh = static_cast<float>(ScreenHeight());
     for (size_t i = begin; i < end; ++i) {
@@ -598,6 +633,14 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
                       mathf::Clamp01(sr.color.a)};
         const bool opaque = s.opaque && c.a >= 1.0f;
         if (sr.isTiled()) {
+            Vector2 whole[4], repeats;
+            RectF part;
+            if (WholeAreaQuad(sr, camera, sw, sh, whole, repeats, part)) {
+                const size_t tiles = static_cast<size_t>(std::ceil(repeats.x - 1e-4f)) *
+                                     static_cast<size_t>(std::ceil(repeats.y - 1e-4f));
+                DrawQuad(*s.texture, opaque, whole, 0, -repeats.y, repeats.x, 0, c, sw, sh, part, tiles);
+                continue;
+            }
             ForEachTile(sr, camera, sw, sh, [&](const Vector2* p, float u0, float v0, float u1, float v1) {
                 DrawQuad(*s.texture, opaque, p, u0, v0, u1, v1, c, sw, sh);
             });
@@ -622,7 +665,8 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
 }
 
 void RenderSystemImpl::DrawQuad(const Texture& texture, bool opaque, const Vector2* p, float u0, float v0,
-                                float u1, float v1, Color c, float sw, float sh) {
+                                float u1, float v1, Color c, float sw, float sh, const RectF& repeat,
+                                size_t weight) {
     // Cut a little inside the edge: pixel centres sit half a pixel in, so no pixel
     // changes, and rounding can never put a corner back outside the view.
     constexpr float kClipInset = 1.0f / 16.0f;
@@ -668,16 +712,16 @@ void RenderSystemImpl::DrawQuad(const Texture& texture, bool opaque, const Vecto
         }
         batchBlend_ = BlendMode::Blend;
     }
-    ++batchSprites_;
+    batchSprites_ += weight;
     if (!crossesEdge) {
         const int base = static_cast<int>(batchVerts_.size());
-        for (const ClipVertex& v : quad) batchVerts_.push_back({v.p, c, v.uv});
+        for (const ClipVertex& v : quad) batchVerts_.push_back({v.p, c, v.uv, repeat});
         // Triangles in strip order (top-left, top-right, bottom-left; then the rest),
         // which llvmpipe rasterises a little faster.
         for (int k : {3, 2, 0, 0, 2, 1}) batchIdx_.push_back(base + k);
     } else {
         const int base = static_cast<int>(batchVerts_.size());
-        for (int k = 0; k < n; ++k) batchVerts_.push_back({poly[k].p, c, poly[k].uv});
+        for (int k = 0; k < n; ++k) batchVerts_.push_back({poly[k].p, c, poly[k].uv, repeat});
         for (int k = 1; k + 1 < n; ++k)
             for (int j : {0, k, k + 1}) batchIdx_.push_back(base + j);
     }

@@ -46,10 +46,13 @@ private:
 };
 
 // A vertex for DrawGeometry: screen position, colour (0..1), texture coordinate (0..1).
+// With a `repeat` of non-zero width, uv counts repeats of that part of the texture
+// (x, y, w, h in 0..1) instead: a tiled floor is one quad, not one per repeat.
 struct Vertex {
     Vector2 position;
     Color color;
     Vector2 uv;
+    RectF repeat{};
 };
 
 class TextureAtlas;
@@ -98,8 +101,9 @@ public:
     virtual std::string backendName() const = 0;
     // Waits until every queued draw has reached the pixels (benchmarks time honestly).
     virtual void Finish() {}
-    // GL draw calls (clears not counted) of the last frame handed to the output.
-    virtual int lastFrameDrawCalls() const { return 0; }
+    // GL draw calls sent since the renderer was made (clears not counted); the
+    // difference across a frame is the frame's count.
+    virtual uint64_t drawCallCount() const { return 0; }
 
 private:
     std::unique_ptr<TextureAtlas> atlas_;
