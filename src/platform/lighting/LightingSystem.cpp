@@ -131,14 +131,17 @@ struct LightingSystem::State {
         int innerHalf, outerHalf;  // half degrees
         bool operator==(const FalloffKey&) const = default;
     };
+    // Every shape in use has a slot of one atlas, so all the lights are one draw.
+    static constexpr int kSlot = 256, kColumns = 8, kRows = 4;
     struct Falloff {
         FalloffKey key;
-        std::shared_ptr<Texture> texture;
+        int slot = 0;
         uint64_t lastUse = 0;
-        std::vector<Vertex> verts;
-        std::vector<int> idx;
     };
     std::vector<Falloff> falloffs;
+    std::shared_ptr<Texture> falloffAtlas;
+    std::vector<Vertex> verts;
+    std::vector<int> idx;
     uint64_t drawCount = 0;
     std::vector<Vector2> outline;
     std::vector<Vector2> fan;
@@ -160,13 +163,26 @@ LightingSystem::State::Falloff* LightingSystem::State::FalloffFor(Renderer& r, c
             return &f;
         }
     // Few distinct shapes exist in a house; keep the ones in recent use.
-    constexpr size_t kMaxFalloffs = 32;
-    if (falloffs.size() >= kMaxFalloffs) {
+    if (falloffs.size() >= static_cast<size_t>(kColumns * kRows)) {
         auto oldest =
             std::min_element(falloffs.begin(), falloffs.end(),
                              [](const Falloff& x, const Falloff& y) { return x.lastUse < y.lastUse; });
-        if (oldest->lastUse < drawCount) falloffs.erase(oldest);  // never one this frame still draws
+        if (oldest->lastUse == drawCount) {  // never one this frame still draws
+            Log::Once(
+                "Lighting.falloffs", LogLevel::Warning,
+                "Lighting: more light shapes in one frame than the falloff atlas holds; some are not drawn");
+            return nullptr;
+        }
+        falloffs.erase(oldest);
     }
+    if (!falloffAtlas) {
+        falloffAtlas = r.CreateTexture(kSlot * kColumns, kSlot * kRows, nullptr);
+        if (!falloffAtlas) return nullptr;
+        falloffAtlas->SetScaleLinear(true);
+    }
+    int slot = 0;
+    while (std::any_of(falloffs.begin(), falloffs.end(), [slot](const Falloff& f) { return f.slot == slot; }))
+        ++slot;
     lighting::LightInfo unit;
     unit.outerRadius = 1;
     unit.innerRadius = key.innerRatio / 64.0f;
@@ -174,7 +190,7 @@ LightingSystem::State::Falloff* LightingSystem::State::FalloffFor(Renderer& r, c
     unit.cone = key.cone;
     unit.innerHalfAngle = key.cone ? key.innerHalf * 0.5f : 180.0f;
     unit.outerHalfAngle = key.cone ? key.outerHalf * 0.5f : 180.0f;
-    constexpr int kSize = 256;
+    constexpr int kSize = kSlot;
     std::vector<uint8_t> px(static_cast<size_t>(kSize) * kSize * 4);
     for (int j = 0; j < kSize; ++j)
         for (int i = 0; i < kSize; ++i) {
@@ -186,9 +202,10 @@ LightingSystem::State::Falloff* LightingSystem::State::FalloffFor(Renderer& r, c
         }
     Falloff f;
     f.key = key;
-    f.texture = r.CreateTexture(kSize, kSize, px.data());
-    if (!f.texture) return nullptr;
-    f.texture->SetScaleLinear(true);
+    f.slot = slot;
+    if (!r.UpdateTexture(*falloffAtlas, {slot % kColumns * kSlot, slot / kColumns * kSlot, kSlot, kSlot},
+                         px.data()))
+        return nullptr;
     f.lastUse = drawCount;
     falloffs.push_back(std::move(f));
     return &falloffs.back();
@@ -368,7 +385,10 @@ void LightingSystem::DrawLighting(Renderer& r) {
     if (!cam || screenW <= 0 || screenH <= 0) return;
     const int w = std::max(1, (screenW + divisor_ - 1) / divisor_);
     const int h = std::max(1, (screenH + divisor_ - 1) / divisor_);
-    if (st.renderer != &r) st.falloffs.clear();  // textures belong to their renderer
+    if (st.renderer != &r) {  // textures belong to their renderer
+        st.falloffs.clear();
+        st.falloffAtlas.reset();
+    }
     if (st.renderer != &r || st.w != w || st.h != h || !st.lightMap) {
         st.renderer = &r;
         st.w = w;
@@ -393,10 +413,8 @@ void LightingSystem::DrawLighting(Renderer& r) {
     Vector2 ey = Vector2(cam->WorldToScreenPoint(Vector3(0, 1, 0))) - o;
     ToPixels map{{o.x * sx, o.y * sy}, {ex.x * sx, ex.y * sy}, {ey.x * sx, ey.y * sy}};
 
-    for (auto& f : st.falloffs) {
-        f.verts.clear();
-        f.idx.clear();
-    }
+    st.verts.clear();
+    st.idx.clear();
     // Each light: the fan of its lit outline (its shadows already cut out), textured
     // with its falloff and tinted with colour x strength.
     const auto& lights = scene_.lights();
@@ -432,28 +450,33 @@ void LightingSystem::DrawLighting(Renderer& r) {
         Color tint = Clamp01(Color{l.color.r * k, l.color.g * k, l.color.b * k, 1});
         const Vector2 axis = l.direction, right{axis.y, -axis.x};
         const float inv = range > 0 ? 0.5f / range : 0.0f;
+        // The shape's slot of the atlas.
+        constexpr float kU = 1.0f / State::kColumns, kV = 1.0f / State::kRows;
+        const float u0 = static_cast<float>(f->slot % State::kColumns) * kU;
+        const float v0 = static_cast<float>(f->slot / State::kColumns) * kV;
         auto vertex = [&](Vector2 p) {
             Vector2 d = p - l.position;
-            return Vertex{
-                map(p), tint, {0.5f + Vector2::Dot(d, right) * inv, 0.5f - Vector2::Dot(d, axis) * inv}};
+            return Vertex{map(p),
+                          tint,
+                          {u0 + (0.5f + Vector2::Dot(d, right) * inv) * kU,
+                           v0 + (0.5f - Vector2::Dot(d, axis) * inv) * kV}};
         };
         for (int layer = 0; layer < layers; ++layer) {
-            int centre = static_cast<int>(f->verts.size());
-            f->verts.push_back(vertex(l.position));
-            for (auto& p : st.fan) f->verts.push_back(vertex(p));
+            int centre = static_cast<int>(st.verts.size());
+            st.verts.push_back(vertex(l.position));
+            for (auto& p : st.fan) st.verts.push_back(vertex(p));
             for (int j = 0; j + 1 < n; ++j)
-                f->idx.insert(f->idx.end(), {centre, centre + 1 + j, centre + 2 + j});
-            if (closed) f->idx.insert(f->idx.end(), {centre, centre + n, centre + 1});
+                st.idx.insert(st.idx.end(), {centre, centre + 1 + j, centre + 2 + j});
+            if (closed) st.idx.insert(st.idx.end(), {centre, centre + n, centre + 1});
         }
     }
 
     r.SetTarget(st.lightMap.get());
     r.SetClip(nullptr);
     r.Clear(scene_.ambient());
-    for (auto& f : st.falloffs) {
-        if (f.idx.empty()) continue;
-        r.DrawGeometry(f.texture.get(), f.verts.data(), static_cast<int>(f.verts.size()), f.idx.data(),
-                       static_cast<int>(f.idx.size()), BlendMode::Add);
+    if (!st.idx.empty() && st.falloffAtlas) {
+        r.DrawGeometry(st.falloffAtlas.get(), st.verts.data(), static_cast<int>(st.verts.size()),
+                       st.idx.data(), static_cast<int>(st.idx.size()), BlendMode::Add);
         stats_.draws++;
     }
 
