@@ -32,8 +32,17 @@ uniform vec4 u_view;
 out vec2 v_uv;
 out vec4 v_color;
 out vec4 v_repeat;
+#ifdef LIT
+uniform vec4 u_lightView;
+out vec2 v_light;
+#endif
 void main() {
     gl_Position = vec4(a_position * u_view.xy + u_view.zw, 0.0, 1.0);
+#ifdef LIT
+    // Where the pixel is on the light map: an interpolated input rather than
+    // gl_FragCoord keeps llvmpipe's linear fast path open to the shader.
+    v_light = a_position * u_lightView.xy + u_lightView.zw;
+#endif
     v_uv = a_uv;
     v_color = a_color;
     v_repeat = a_repeat;
@@ -50,7 +59,7 @@ in vec4 v_repeat;
 #endif
 #ifdef LIT
 uniform sampler2D u_light;
-uniform vec4 u_lightView;
+in vec2 v_light;
 #endif
 in vec2 v_uv;
 in vec4 v_color;
@@ -63,7 +72,7 @@ void main() {
 #endif
     vec4 c = texture(u_texture, uv) * v_color;
 #ifdef LIT
-    c.rgb *= texture(u_light, gl_FragCoord.xy * u_lightView.xy + u_lightView.zw).rgb;
+    c.rgb *= texture(u_light, v_light).rgb;
 #endif
     o_color = c;
 }
@@ -185,7 +194,7 @@ bool GlRenderer::Init(bool es) {
         const bool lit = variant & 1;
         const std::string defines =
             std::string(lit ? "#define LIT 1\n" : "") + (variant & 2 ? "#define REPEAT 1\n" : "");
-        GLuint vs = compile(GL_VERTEX_SHADER, "", kVertexSource);
+        GLuint vs = compile(GL_VERTEX_SHADER, lit ? "#define LIT 1\n" : "", kVertexSource);
         GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, defines, kFragmentSource) : 0;
         if (!vs || !fs) {
             if (vs) glDeleteShader(vs);
@@ -674,7 +683,7 @@ void GlRenderer::Submit() {
                 glUniform4f(g.view[variant], 2.0f / tw, 2.0f / th, -1.0f, -1.0f);
             else
                 glUniform4f(g.view[variant], 2.0f / tw, -2.0f / th, -1.0f, 1.0f);
-            if (lit) glUniform4f(g.lightView[variant], 1.0f / outW, -1.0f / outH, 0.0f, 1.0f);
+            if (lit) glUniform4f(g.lightView[variant], 1.0f / outW, 1.0f / outH, 0.0f, 0.0f);
         }
         if (lit && c.lightMap != light) {
             light = c.lightMap;
