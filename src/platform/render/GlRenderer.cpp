@@ -88,7 +88,7 @@ struct GlRenderer::GlState {
     GLint lightView[4] = {-1, -1, -1, -1};
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLuint white = 0;  // 1x1 white: fills and lines sample it
-    size_t vboBytes = 0, iboBytes = 0;
+    GLint maxTexture = 0;
 };
 
 GlTexture::~GlTexture() {
@@ -246,6 +246,7 @@ bool GlRenderer::Init(bool es) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl_->maxTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (glGetError() != GL_NO_ERROR) {
@@ -297,8 +298,7 @@ int GlRenderer::height() const {
 std::shared_ptr<Texture> GlRenderer::CreateTexture(int w, int h, const uint8_t* rgba) {
     if (w <= 0 || h <= 0) return nullptr;
     MakeCurrent();
-    GLint maxSize = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    const GLint maxSize = gl_->maxTexture;
     if (w > maxSize || h > maxSize) {
         Log::Error("Render: cannot create a " + std::to_string(w) + "x" + std::to_string(h) +
                    " texture: larger than the GL's " + std::to_string(maxSize));
