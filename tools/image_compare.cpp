@@ -8,7 +8,7 @@
 //   dh_image_compare [--tolerance N] [--share S] BEFORE AFTER
 //
 // Exit 0 when every pair matches, 1 when one does not (or is missing, or its size
-// changed), 2 on bad arguments.
+// changed), 2 on bad arguments. Where pixels differ, the box round them is printed too.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -58,6 +58,7 @@ bool Compare(const std::string& a, const std::string& b, const std::string& name
     size_t differing = 0;
     int largest = 0;
     double sum = 0;
+    int bx0 = x.w, by0 = x.h, bx1 = -1, by1 = -1;
     for (size_t i = 0; i < pixels; ++i) {
         int worst = 0;
         for (int c = 0; c < 3; ++c) {
@@ -66,13 +67,20 @@ bool Compare(const std::string& a, const std::string& b, const std::string& name
             sum += d;
         }
         largest = std::max(largest, worst);
-        if (worst > tolerance) ++differing;
+        if (worst > tolerance) {
+            ++differing;
+            const int px = static_cast<int>(i % static_cast<size_t>(x.w)),
+                      py = static_cast<int>(i / static_cast<size_t>(x.w));
+            bx0 = std::min(bx0, px), by0 = std::min(by0, py), bx1 = std::max(bx1, px),
+            by1 = std::max(by1, py);
+        }
     }
     const double part = pixels ? static_cast<double>(differing) / static_cast<double>(pixels) : 0.0;
     const bool ok = part <= share;
-    std::printf("%-40s %s  largest %3d  over %d: %.4f %%  mean %.4f\n", name.c_str(),
-                ok ? "match" : "DIFFERS", largest, tolerance, part * 100.0,
-                pixels ? sum / (3.0 * static_cast<double>(pixels)) : 0.0);
+    std::printf("%-40s %s  largest %3d  over %d: %.4f %%  mean %.4f", name.c_str(), ok ? "match" : "DIFFERS",
+                largest, tolerance, part * 100.0, pixels ? sum / (3.0 * static_cast<double>(pixels)) : 0.0);
+    if (differing) std::printf("  in %d,%d-%d,%d", bx0, by0, bx1, by1);
+    std::printf("\n");
     return ok;
 }
 
