@@ -110,16 +110,21 @@ void BM_HouseFrame(benchmark::State& state) {
         return;
     }
     bench::FrameInBlits measure(*r, kW, kH);
+    uint64_t draws = 0;
     for (auto _ : state) {
         house.Walk();
+        const uint64_t before = r->drawCallCount();
         const auto start = Clock::now();
         house.world.Frame();
         r->Finish();
+        draws += r->drawCallCount() - before;
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         measure.Add(seconds);
     }
     measure.Report(state);
+    // GL draw calls per frame (the blits between frames left out).
+    state.counters["draw_calls"] = static_cast<double>(draws) / static_cast<double>(state.iterations());
     state.SetLabel(r->backendName());
 }
 BENCHMARK(BM_HouseFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(600);

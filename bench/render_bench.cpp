@@ -138,15 +138,20 @@ void BM_RenderFrame(benchmark::State& state) {
     for (int i = 0; i < 5; ++i) world.Frame();
     r->Finish();
     bench::FrameInBlits measure(*r, kW, kH);
+    uint64_t draws = 0;
     for (auto _ : state) {
+        const uint64_t before = r->drawCallCount();
         auto start = Clock::now();
         world.Frame();
         r->Finish();
+        draws += r->drawCallCount() - before;
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         measure.Add(seconds);
     }
     measure.Report(state);
+    // GL draw calls per frame (the blits between frames left out).
+    state.counters["draw_calls"] = static_cast<double>(draws) / static_cast<double>(state.iterations());
     state.SetLabel(r->backendName());
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -125,12 +125,17 @@ void BM_TitleFrame(benchmark::State& state) {
     for (int i = 0; i < 5; ++i) world->Frame();
     r->Finish();
     bench::FrameInBlits measure(*r, kW, kH);
+    uint64_t draws = 0;
     for (auto _ : state) {
+        const uint64_t before = r->drawCallCount();
         const double seconds = TimedFrame(*world, *r);
+        draws += r->drawCallCount() - before;
         state.SetIterationTime(seconds);
         measure.Add(seconds);
     }
     measure.Report(state);
+    // GL draw calls per frame (the blits between frames left out).
+    state.counters["draw_calls"] = static_cast<double>(draws) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_TitleFrame)->Unit(benchmark::kMillisecond)->UseManualTime();
 

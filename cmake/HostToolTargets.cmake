@@ -11,3 +11,8 @@ target_link_libraries(dh_soundgen PRIVATE nlohmann_json::nlohmann_json)
 add_executable(dh_atlas_pack ${DH_TOOLS_DIR}/atlas_pack.cpp)
 target_compile_options(dh_atlas_pack PRIVATE ${DH_WARNINGS})
 target_link_libraries(dh_atlas_pack PRIVATE SDL2::SDL2 SDL2_image::SDL2_image nlohmann_json::nlohmann_json)
+
+# Pictures compared pixel by pixel within a tolerance (renderer changes).
+add_executable(dh_image_compare ${DH_TOOLS_DIR}/image_compare.cpp)
+target_compile_options(dh_image_compare PRIVATE ${DH_WARNINGS})
+target_link_libraries(dh_image_compare PRIVATE SDL2::SDL2 SDL2_image::SDL2_image)

@@ -33,7 +33,7 @@ add_link_options(-fexceptions)
 function(dh_web_link)
   set(opts
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=192MB -sSTACK_SIZE=2MB
-    -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
+    -sENVIRONMENT=web -sEXIT_RUNTIME=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
     -lidbfs.js -lopenal
     -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString
     # Stored settings: the save folder is mounted before main.

@@ -7,7 +7,7 @@ DH_PACKAGES=(
   libbox2d-dev librecast-dev libopenal-dev
   nlohmann-json3-dev libspdlog-dev libsimdjson-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libgl1-mesa-dri libegl-mesa0 libgles2
+  libgl1-mesa-dri libegl-mesa0 libgles2 libepoxy-dev
   librsvg2-bin sox fonts-noto-cjk fonts-dejavu-core
   python3
   xvfb xauth

@@ -1,4 +1,5 @@
-# Render facility: SDL2 (OpenGL renderer) and SDL2_image, plus the art pipeline:
+# Render facility: SDL2 (window, GL context) and SDL2_image, GL 3.3 core through
+# libepoxy (GL ES 3.0 / WebGL 2 from the system headers in the browser), plus the art pipeline:
 # assets/art/<family>/*.svg -> rsvg-convert -> PNG -> dh_atlas_pack -> one atlas
 # per family (<build>/assets/art/<family>.png + .json).
 
@@ -6,6 +7,10 @@ find_package(SDL2 REQUIRED)
 # SDL2_image's version file is broken on Debian 12: no version here.
 find_package(SDL2_image REQUIRED)
 target_link_libraries(dh_engine PRIVATE SDL2::SDL2 SDL2_image::SDL2_image)
+if(NOT EMSCRIPTEN)
+  pkg_check_modules(DH_EPOXY REQUIRED IMPORTED_TARGET epoxy)
+  target_link_libraries(dh_engine PRIVATE PkgConfig::DH_EPOXY)
+endif()
 # The browser build preloads the generated assets of a native build.
 if(DH_WEB)
   return()

@@ -41,6 +41,73 @@ Color Clamp01(Color c) {
     return {mathf::Clamp01(c.r), mathf::Clamp01(c.g), mathf::Clamp01(c.b), 1};
 }
 
+// The fan a light is drawn with: its lit outline (points ordered counter-clockwise
+// round `c`), where every run of points that reached the range (no edge between them,
+// so nothing within range in that sector is shadowed) is replaced by its two ends
+// pushed out to the falloff texture's square and the square's corners between them.
+// Beyond the range the texture is zero, so the picture is the same with far fewer
+// triangles: a software rasteriser sets each one up on the main thread. A light
+// with no shadow in view becomes its square alone.
+void SquareOffRuns(const std::vector<Vector2>& in, bool closed, Vector2 c, Vector2 axis, float range,
+                   std::vector<Vector2>& out) {
+    out.clear();
+    const int n = static_cast<int>(in.size());
+    const Vector2 left{-axis.y, axis.x};
+    const float reach = range * range * 0.9999f;
+    auto atRange = [&](int i) { return (in[i] - c).SqrMagnitude() >= reach; };
+    auto angle = [&](Vector2 p) { return std::atan2(Vector2::Dot(p - c, left), Vector2::Dot(p - c, axis)); };
+    auto toSquare = [&](Vector2 p) {
+        const Vector2 d = p - c;
+        const float m = std::max(std::fabs(Vector2::Dot(d, axis)), std::fabs(Vector2::Dot(d, left)));
+        return m > 0 ? c + d * (range / m) : p;
+    };
+    constexpr float kTwoPi = 6.28318530718f;
+    auto ccw = [&](float from, float to) {  // 0..2pi going counter-clockwise
+        float d = std::fmod(to - from, kTwoPi);
+        return d < 0 ? d + kTwoPi : d;
+    };
+    const Vector2 corners[4] = {c + (axis + left) * range, c + (left - axis) * range,
+                                c - (axis + left) * range, c + (axis - left) * range};
+    auto addCorners = [&](float from, float span) {
+        float best[4];
+        int order[4], m = 0;
+        for (int k = 0; k < 4; ++k) {
+            const float d = ccw(from, angle(corners[k]));
+            if (d > 0 && d < span) best[m] = d, order[m++] = k;
+        }
+        for (int a = 0; a < m; ++a)
+            for (int b = a + 1; b < m; ++b)
+                if (best[b] < best[a]) std::swap(best[a], best[b]), std::swap(order[a], order[b]);
+        for (int a = 0; a < m; ++a) out.push_back(corners[order[a]]);
+    };
+    int start = 0;
+    if (closed) {
+        while (start < n && atRange(start)) ++start;
+        if (start == n) {  // nothing shadows it: the square
+            out.assign(corners, corners + 4);
+            return;
+        }
+    }
+    for (int step = 0; step < n;) {
+        const int i = (start + step) % n;
+        if (!atRange(i)) {
+            out.push_back(in[i]);
+            ++step;
+            continue;
+        }
+        int last = step;
+        while (last + 1 < n && atRange((start + last + 1) % n)) ++last;
+        const int j = (start + last) % n;
+        out.push_back(toSquare(in[i]));
+        if (j != i) {
+            const float a0 = angle(in[i]);
+            addCorners(a0, ccw(a0, angle(in[j])));
+            out.push_back(toSquare(in[j]));
+        }
+        step = last + 1;
+    }
+}
+
 // World point to light-map pixels.
 struct ToPixels {
     Vector2 origin, ex, ey;
@@ -64,16 +131,20 @@ struct LightingSystem::State {
         int innerHalf, outerHalf;  // half degrees
         bool operator==(const FalloffKey&) const = default;
     };
+    // Every shape in use has a slot of one atlas, so all the lights are one draw.
+    static constexpr int kSlot = 256, kColumns = 8, kRows = 4;
     struct Falloff {
         FalloffKey key;
-        std::shared_ptr<Texture> texture;
+        int slot = 0;
         uint64_t lastUse = 0;
-        std::vector<Vertex> verts;
-        std::vector<int> idx;
     };
     std::vector<Falloff> falloffs;
+    std::shared_ptr<Texture> falloffAtlas;
+    std::vector<Vertex> verts;
+    std::vector<int> idx;
     uint64_t drawCount = 0;
     std::vector<Vector2> outline;
+    std::vector<Vector2> fan;
 
     Falloff* FalloffFor(Renderer& r, const lighting::LightInfo& l);
 };
@@ -92,13 +163,26 @@ LightingSystem::State::Falloff* LightingSystem::State::FalloffFor(Renderer& r, c
             return &f;
         }
     // Few distinct shapes exist in a house; keep the ones in recent use.
-    constexpr size_t kMaxFalloffs = 32;
-    if (falloffs.size() >= kMaxFalloffs) {
+    if (falloffs.size() >= static_cast<size_t>(kColumns * kRows)) {
         auto oldest =
             std::min_element(falloffs.begin(), falloffs.end(),
                              [](const Falloff& x, const Falloff& y) { return x.lastUse < y.lastUse; });
-        if (oldest->lastUse < drawCount) falloffs.erase(oldest);  // never one this frame still draws
+        if (oldest->lastUse == drawCount) {  // never one this frame still draws
+            Log::Once(
+                "Lighting.falloffs", LogLevel::Warning,
+                "Lighting: more light shapes in one frame than the falloff atlas holds; some are not drawn");
+            return nullptr;
+        }
+        falloffs.erase(oldest);
     }
+    if (!falloffAtlas) {
+        falloffAtlas = r.CreateTexture(kSlot * kColumns, kSlot * kRows, nullptr);
+        if (!falloffAtlas) return nullptr;
+        falloffAtlas->SetScaleLinear(true);
+    }
+    int slot = 0;
+    while (std::any_of(falloffs.begin(), falloffs.end(), [slot](const Falloff& f) { return f.slot == slot; }))
+        ++slot;
     lighting::LightInfo unit;
     unit.outerRadius = 1;
     unit.innerRadius = key.innerRatio / 64.0f;
@@ -106,7 +190,7 @@ LightingSystem::State::Falloff* LightingSystem::State::FalloffFor(Renderer& r, c
     unit.cone = key.cone;
     unit.innerHalfAngle = key.cone ? key.innerHalf * 0.5f : 180.0f;
     unit.outerHalfAngle = key.cone ? key.outerHalf * 0.5f : 180.0f;
-    constexpr int kSize = 256;
+    constexpr int kSize = kSlot;
     std::vector<uint8_t> px(static_cast<size_t>(kSize) * kSize * 4);
     for (int j = 0; j < kSize; ++j)
         for (int i = 0; i < kSize; ++i) {
@@ -118,9 +202,10 @@ LightingSystem::State::Falloff* LightingSystem::State::FalloffFor(Renderer& r, c
         }
     Falloff f;
     f.key = key;
-    f.texture = r.CreateTexture(kSize, kSize, px.data());
-    if (!f.texture) return nullptr;
-    f.texture->SetScaleLinear(true);
+    f.slot = slot;
+    if (!r.UpdateTexture(*falloffAtlas, {slot % kColumns * kSlot, slot / kColumns * kSlot, kSlot, kSlot},
+                         px.data()))
+        return nullptr;
     f.lastUse = drawCount;
     falloffs.push_back(std::move(f));
     return &falloffs.back();
@@ -266,7 +351,7 @@ void LightingSystem::EnsurePass() {
     auto* rs = world_.GetSystem<RenderSystem>();
     if (!rs || !rs->renderer()) return;
     std::weak_ptr<bool> alive = alive_;
-    passId_ = rs->AddPass(RenderStage::Lighting, 0, [this, alive](Renderer& r) {
+    passId_ = rs->AddPass(RenderStage::LightMap, 0, [this, alive](Renderer& r) {
         auto a = alive.lock();
         if (a && *a) DrawLighting(r);
     });
@@ -300,7 +385,10 @@ void LightingSystem::DrawLighting(Renderer& r) {
     if (!cam || screenW <= 0 || screenH <= 0) return;
     const int w = std::max(1, (screenW + divisor_ - 1) / divisor_);
     const int h = std::max(1, (screenH + divisor_ - 1) / divisor_);
-    if (st.renderer != &r) st.falloffs.clear();  // textures belong to their renderer
+    if (st.renderer != &r) {  // textures belong to their renderer
+        st.falloffs.clear();
+        st.falloffAtlas.reset();
+    }
     if (st.renderer != &r || st.w != w || st.h != h || !st.lightMap) {
         st.renderer = &r;
         st.w = w;
@@ -325,10 +413,8 @@ void LightingSystem::DrawLighting(Renderer& r) {
     Vector2 ey = Vector2(cam->WorldToScreenPoint(Vector3(0, 1, 0))) - o;
     ToPixels map{{o.x * sx, o.y * sy}, {ex.x * sx, ex.y * sy}, {ey.x * sx, ey.y * sy}};
 
-    for (auto& f : st.falloffs) {
-        f.verts.clear();
-        f.idx.clear();
-    }
+    st.verts.clear();
+    st.idx.clear();
     // Each light: the fan of its lit outline (its shadows already cut out), textured
     // with its falloff and tinted with colour x strength.
     const auto& lights = scene_.lights();
@@ -349,8 +435,9 @@ void LightingSystem::DrawLighting(Renderer& r) {
         st.outline.clear();
         bool closed = true;
         scene_.AppendLitOutline(i, st.outline, &closed);
-        const int n = static_cast<int>(st.outline.size());
-        if (n < 2) continue;
+        if (st.outline.size() < 2) continue;
+        SquareOffRuns(st.outline, closed, l.position, l.direction, range, st.fan);
+        const int n = static_cast<int>(st.fan.size());
         stats_.lightsDrawn++;
         if (scene_.shadowEdgeCount(i) > 0) stats_.shadowedLights++;
         stats_.outlinePoints += n;
@@ -363,28 +450,33 @@ void LightingSystem::DrawLighting(Renderer& r) {
         Color tint = Clamp01(Color{l.color.r * k, l.color.g * k, l.color.b * k, 1});
         const Vector2 axis = l.direction, right{axis.y, -axis.x};
         const float inv = range > 0 ? 0.5f / range : 0.0f;
+        // The shape's slot of the atlas.
+        constexpr float kU = 1.0f / State::kColumns, kV = 1.0f / State::kRows;
+        const float u0 = static_cast<float>(f->slot % State::kColumns) * kU;
+        const float v0 = static_cast<float>(f->slot / State::kColumns) * kV;
         auto vertex = [&](Vector2 p) {
             Vector2 d = p - l.position;
-            return Vertex{
-                map(p), tint, {0.5f + Vector2::Dot(d, right) * inv, 0.5f - Vector2::Dot(d, axis) * inv}};
+            return Vertex{map(p),
+                          tint,
+                          {u0 + (0.5f + Vector2::Dot(d, right) * inv) * kU,
+                           v0 + (0.5f - Vector2::Dot(d, axis) * inv) * kV}};
         };
         for (int layer = 0; layer < layers; ++layer) {
-            int centre = static_cast<int>(f->verts.size());
-            f->verts.push_back(vertex(l.position));
-            for (auto& p : st.outline) f->verts.push_back(vertex(p));
+            int centre = static_cast<int>(st.verts.size());
+            st.verts.push_back(vertex(l.position));
+            for (auto& p : st.fan) st.verts.push_back(vertex(p));
             for (int j = 0; j + 1 < n; ++j)
-                f->idx.insert(f->idx.end(), {centre, centre + 1 + j, centre + 2 + j});
-            if (closed) f->idx.insert(f->idx.end(), {centre, centre + n, centre + 1});
+                st.idx.insert(st.idx.end(), {centre, centre + 1 + j, centre + 2 + j});
+            if (closed) st.idx.insert(st.idx.end(), {centre, centre + n, centre + 1});
         }
     }
 
     r.SetTarget(st.lightMap.get());
     r.SetClip(nullptr);
     r.Clear(scene_.ambient());
-    for (auto& f : st.falloffs) {
-        if (f.idx.empty()) continue;
-        r.DrawGeometry(f.texture.get(), f.verts.data(), static_cast<int>(f.verts.size()), f.idx.data(),
-                       static_cast<int>(f.idx.size()), BlendMode::Add);
+    if (!st.idx.empty() && st.falloffAtlas) {
+        r.DrawGeometry(st.falloffAtlas.get(), st.verts.data(), static_cast<int>(st.verts.size()),
+                       st.idx.data(), static_cast<int>(st.idx.size()), BlendMode::Add);
         stats_.draws++;
     }
 
@@ -412,11 +504,9 @@ void LightingSystem::DrawLighting(Renderer& r) {
         stats_.spritesDrawn++;
     });
 
-    // Multiply the frame so far (the layers under the lighting) by the light.
+    // The layers under the lighting are drawn next, each pixel times the light here.
     r.SetTarget(nullptr);
-    r.DrawTexture(*st.lightMap, RectI{0, 0, w, h},
-                  RectF{0, 0, static_cast<float>(screenW), static_cast<float>(screenH)}, Color{1, 1, 1, 1},
-                  BlendMode::Multiply);
+    r.SetLightMap(st.lightMap.get());
 }
 
 const SystemRegistrar kLightingSystem{

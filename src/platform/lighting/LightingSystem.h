@@ -2,10 +2,11 @@
 // The lighting facility's engine system ("lighting", order 800).
 //   Late frame: rebuilds the CPU model of this frame's lights and casters and
 //     measures every light-event receiver (headless too).
-//   Lighting render stage (after the sprite layers under the lighting): draws the
-//     light map at a reduced resolution (ambient, each light with its hard shadows,
-//     light sprites) and multiplies it over the frame. Layers over the lighting and
-//     the user interface are drawn after it, unlit.
+//   LightMap render stage (before anything of the frame): draws the light map at a
+//     reduced resolution (ambient, each light with its hard shadows, light sprites)
+//     and hands it to the renderer, so the sprite layers under the lighting multiply
+//     their pixels by it as they are drawn. Layers over the lighting and the user
+//     interface are drawn unlit.
 // See docs/lighting.md.
 
 #include <memory>
@@ -54,7 +55,8 @@ public:
     float displayGain() const { return gain_; }
     void SetDisplayGain(float gain);
 
-    // The Lighting render pass: light map, then multiplied over the current output.
+    // The LightMap render pass: draws the light map and sets it on the renderer
+    // (Renderer::SetLightMap) for the lit layers that follow.
     void DrawLighting(Renderer& renderer);
 
     struct DrawStats {

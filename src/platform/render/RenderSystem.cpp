@@ -14,7 +14,7 @@
 #include "platform/files/Files.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
-#include "platform/render/SdlRenderer_internal.h"
+#include "platform/render/GlRenderer_internal.h"
 #include "platform/render/SpriteLibrary.h"
 #include "platform/render/SpriteRenderer.h"
 
@@ -109,12 +109,12 @@ private:
     bool WaitingSpriteInView(const Camera& camera) const;
     void DrawSprites(size_t begin, size_t end, const Camera& camera);
     // Adds one image quad (screen corners carrying the image's bottom-left,
-    // bottom-right, top-right and top-left) to the batch: culled, cut to the view,
-    // as a point where small, flushing what it cannot join.
-    // pointAllowed: false keeps it two triangles whatever its size (the cut last
-    // repeats of a tiled floor would otherwise split its batch).
+    // bottom-right, top-right and top-left) to the batch: culled and cut to the view,
+    // flushing what it cannot join.
+    // A repeating quad (a whole tiled area) carries `repeat`, the image's part of the
+    // texture, and counts as `weight` sprites towards an opaque run.
     void DrawQuad(const Texture& texture, bool opaque, const Vector2* p, float u0, float v0, float u1,
-                  float v1, Color c, float sw, float sh, bool pointAllowed = true);
+                  float v1, Color c, float sw, float sh, const RectF& repeat = {}, size_t weight = 1);
     // Whether the opaque sprites that are drawn first leave no pixel of the view
     // uncovered (so the clear under them can be skipped).
     bool OpaqueSpritesCoverTheView(const Camera& camera) const;
@@ -129,7 +129,7 @@ private:
     int defaultLayer_ = 0;
 
     SDL_Window* window_ = nullptr;
-    std::unique_ptr<detail::SdlRenderer> renderer_;
+    std::unique_ptr<detail::GlRenderer> renderer_;
     bool offscreen_ = false;
     bool videoStarted_ = false;
     bool fullscreen_ = false;
@@ -154,13 +154,10 @@ private:
     std::vector<uint32_t> lastOrder_;
     std::vector<Vertex> batchVerts_;
     std::vector<int> batchIdx_;
-    std::vector<SpriteInstance> batchPoints_;
     // Scratch for cutting a sprite to the view; members, so the common uncut sprite
     // does not pay for clearing them.
     ClipVertex clipA_[8], clipB_[8];
     size_t batchSprites_ = 0;
-    float maxPoint_ = 0;  // the largest point sprite this frame (0: none)
-    bool batchAsPoints_ = false;
     const Texture* batchTexture_ = nullptr;
     BlendMode batchBlend_ = BlendMode::Blend;
 };
@@ -236,6 +233,7 @@ bool RenderSystemImpl::OpenWindow(const EngineConfig& config) {
     if (!detail::InitWindowedVideo()) return false;
     videoStarted_ = true;
     // Drawable size in pixels on high-density displays; the renderer draws at that size.
+    detail::PrepareGlWindow(detail::PrefersGlEs());
     window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                config.windowWidth, config.windowHeight,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -244,7 +242,7 @@ bool RenderSystemImpl::OpenWindow(const EngineConfig& config) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 180);
-    renderer_ = detail::SdlRenderer::Create(window_, config.vsync);
+    renderer_ = detail::GlRenderer::Create(window_, config.vsync);
     // A window reads the art in the background, so no frame stops for a large atlas.
     if (renderer_) SpriteLibrary::Get().SetLoading(SpriteLibrary::Loading::Background);
     return renderer_ != nullptr;
@@ -254,13 +252,14 @@ bool RenderSystemImpl::OpenOffscreen(const EngineConfig& config) {
     if (!detail::InitOffscreenVideo()) return false;
     videoStarted_ = true;
     offscreen_ = true;
+    detail::PrepareGlWindow(detail::PrefersGlEs());
     window_ = SDL_CreateWindow(config.title.c_str(), 0, 0, config.windowWidth, config.windowHeight,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window_) {
         Log::Error(std::string("Render: cannot open an offscreen output: ") + SDL_GetError());
         return false;
     }
-    renderer_ = detail::SdlRenderer::Create(window_, false);
+    renderer_ = detail::GlRenderer::Create(window_, false);
     return renderer_ != nullptr;
 }
 
@@ -434,12 +433,8 @@ void RenderSystemImpl::FlushBatch() {
     if (batchTexture_ && !batchIdx_.empty())
         renderer_->DrawGeometry(batchTexture_, batchVerts_.data(), static_cast<int>(batchVerts_.size()),
                                 batchIdx_.data(), static_cast<int>(batchIdx_.size()), batchBlend_);
-    if (batchTexture_ && !batchPoints_.empty())
-        renderer_->DrawSprites(*batchTexture_, batchPoints_.data(), static_cast<int>(batchPoints_.size()),
-                               batchBlend_);
     batchVerts_.clear();
     batchIdx_.clear();
-    batchPoints_.clear();
     batchSprites_ = 0;
     batchTexture_ = nullptr;
 }
@@ -447,13 +442,6 @@ void RenderSystemImpl::FlushBatch() {
 // An opaque run at least this long is drawn on its own without blending rather than
 // folded into the blended batch after it.
 constexpr size_t kMinOpaqueRun = 32;
-// A sprite is drawn as a point when the square around it covers at most this many
-// times its own area (a square turned 45 degrees covers twice its area), and only
-// when it is small: setting up many small primitives is what points save, while a
-// large sprite is bound by its fill, which the point's extra per-pixel test makes
-// dearer (measured on llvmpipe: a floor of 72-pixel tiles as points cost more).
-constexpr float kMaxPointWaste = 2.5f;
-constexpr float kMaxPointSide = 32.0f;
 
 // The screen corners of the part of the sprite's image that shows anything
 // (bottom-left, bottom-right, top-right, top-left of the image); false when none does.
@@ -603,9 +591,41 @@ void ForEachTile(const SpriteRenderer& sr, const Camera& camera, float sw, float
     }
 }
 
+// A tiled sprite whose image has no trimmed margin as one quad over its whole area:
+// the corners (as ForEachTile gives them), their coordinates in repeats (x right from
+// the area's left, y down from its bottom, so the cut last row and column fall where
+// they did) and the image's part of the texture. False when the image is trimmed.
+bool WholeAreaQuad(const SpriteRenderer& sr, const Camera& camera, float sw, float sh, Vector2 p[4],
+                   Vector2& repeats, RectF& part) {
+    const Sprite& s = *sr.sprite;
+    if (s.rect.w <= 0 || s.rect.h <= 0) return false;
+    if (s.visibleKnown &&
+        (s.visible.x != 0 || s.visible.y != 0 || s.visible.w != s.rect.w || s.visible.h != s.rect.h))
+        return false;
+    const Vector2 area = sr.size, tile = sr.TileSize();
+    if (tile.x <= 0 || tile.y <= 0 || area.x <= 0 || area.y <= 0) return false;
+    const Transform& t = sr.transform();
+    const Vector3 centre = camera.transform().position();
+    const float ppu = 1.0f / camera.UnitsPerPixel();
+    auto screen = [&](Vector3 w) {
+        return Vector2{sw * 0.5f + (w.x - centre.x) * ppu, sh * 0.5f - (w.y - centre.y) * ppu};
+    };
+    const Vector2 o = screen(t.TransformPoint({0, 0, 0}));
+    Vector2 ex = screen(t.TransformPoint({1, 0, 0})) - o, ey = screen(t.TransformPoint({0, 1, 0})) - o;
+    if (sr.flipX) ex = ex * -1.0f;
+    if (sr.flipY) ey = ey * -1.0f;
+    auto at = [&](float x, float y) { return o + ex * x + ey * y; };
+    const float ax0 = -s.pivot.x * area.x, ax1 = ax0 + area.x;
+    const float ay0 = -s.pivot.y * area.y, ay1 = ay0 + area.y;
+    p[0] = at(ax0, ay0), p[1] = at(ax1, ay0), p[2] = at(ax1, ay1), p[3] = at(ax0, ay1);
+    repeats = {area.x / tile.x, area.y / tile.y};
+    const float tw = static_cast<float>(s.texture->width()), th = static_cast<float>(s.texture->height());
+    part = {s.rect.x / tw, s.rect.y / th, s.rect.w / tw, s.rect.h / th};
+    return true;
+}
+
 void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camera) {
     const float sw = static_cast<float>(ScreenWidth()), sh = static_cast<float>(ScreenHeight());
-    maxPoint_ = std::min(renderer_->maxPointSpriteSize(), kMaxPointSide);
     for (size_t i = begin; i < end; ++i) {
         SpriteRenderer& sr = *items_[i].renderer;
         const Sprite& s = *sr.sprite;
@@ -613,8 +633,16 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
                       mathf::Clamp01(sr.color.a)};
         const bool opaque = s.opaque && c.a >= 1.0f;
         if (sr.isTiled()) {
+            Vector2 whole[4], repeats;
+            RectF part;
+            if (WholeAreaQuad(sr, camera, sw, sh, whole, repeats, part)) {
+                const size_t tiles = static_cast<size_t>(std::ceil(repeats.x - 1e-4f)) *
+                                     static_cast<size_t>(std::ceil(repeats.y - 1e-4f));
+                DrawQuad(*s.texture, opaque, whole, 0, -repeats.y, repeats.x, 0, c, sw, sh, part, tiles);
+                continue;
+            }
             ForEachTile(sr, camera, sw, sh, [&](const Vector2* p, float u0, float v0, float u1, float v1) {
-                DrawQuad(*s.texture, opaque, p, u0, v0, u1, v1, c, sw, sh, false);
+                DrawQuad(*s.texture, opaque, p, u0, v0, u1, v1, c, sw, sh);
             });
             continue;
         }
@@ -637,7 +665,8 @@ void RenderSystemImpl::DrawSprites(size_t begin, size_t end, const Camera& camer
 }
 
 void RenderSystemImpl::DrawQuad(const Texture& texture, bool opaque, const Vector2* p, float u0, float v0,
-                                float u1, float v1, Color c, float sw, float sh, bool pointAllowed) {
+                                float u1, float v1, Color c, float sw, float sh, const RectF& repeat,
+                                size_t weight) {
     // Cut a little inside the edge: pixel centres sit half a pixel in, so no pixel
     // changes, and rounding can never put a corner back outside the view.
     constexpr float kClipInset = 1.0f / 16.0f;
@@ -652,27 +681,13 @@ void RenderSystemImpl::DrawQuad(const Texture& texture, bool opaque, const Vecto
     // Image rows run top to bottom, world y runs up: the bottom corners take v1.
     ClipVertex quad[4] = {{p[0], {u0, v1}}, {p[1], {u1, v1}}, {p[2], {u1, v0}}, {p[3], {u0, v0}}};
 
-    // A small rectangle goes as one point sprite where the backend has them, also
-    // across the view's edge: a lone sprite there would otherwise split the batch.
-    const Vector2 centreOnScreen = (p[0] + p[2]) * 0.5f;
-    const Vector2 right = (p[1] - p[0]) * 0.5f, down = (p[0] - p[3]) * 0.5f;
-    bool asPoint = false;
-    if (pointAllowed && maxPoint_ > 0) {
-        const float rr = right.x * right.x + right.y * right.y, dd = down.x * down.x + down.y * down.y;
-        const float skew = right.x * down.x + right.y * down.y;
-        const float side =
-            2.0f * std::max(std::fabs(right.x) + std::fabs(down.x), std::fabs(right.y) + std::fabs(down.y));
-        asPoint = rr > 0 && dd > 0 && skew * skew <= 1e-6f * rr * dd && side <= maxPoint_ &&
-                  side * side <= kMaxPointWaste * 4.0f * std::sqrt(rr * dd);
-    }
-
     // A sprite crossing the output's edge is cut to it here: one vertex outside
     // the view sends the driver's whole draw down its slow clipping path.
     ClipVertex* poly = clipA_;
     ClipVertex* tmp = clipB_;
     int n = 4;
-    const bool crossesEdge = !asPoint && (minX < kClipInset || minY < kClipInset || maxX > sw - kClipInset ||
-                                          maxY > sh - kClipInset);
+    const bool crossesEdge =
+        minX < kClipInset || minY < kClipInset || maxX > sw - kClipInset || maxY > sh - kClipInset;
     if (crossesEdge) {
         n = ClipAgainst(quad, n, tmp, 0, kClipInset, true);
         n = ClipAgainst(tmp, n, poly, 0, sw - kClipInset, false);
@@ -684,14 +699,6 @@ void RenderSystemImpl::DrawQuad(const Texture& texture, bool opaque, const Vecto
         FlushBatch();
         batchTexture_ = tex;
         batchBlend_ = BlendMode::None;
-        batchAsPoints_ = asPoint;
-    } else if (asPoint != batchAsPoints_) {
-        // Points and triangles are separate draws; the order between them stays.
-        const BlendMode keep = batchBlend_;
-        FlushBatch();
-        batchTexture_ = tex;
-        batchBlend_ = keep;
-        batchAsPoints_ = asPoint;
     }
     // A batch of opaque images at full opacity replaces what is under it: blending
     // would give the same pixels at the cost of reading the target. One sprite that
@@ -702,22 +709,19 @@ void RenderSystemImpl::DrawQuad(const Texture& texture, bool opaque, const Vecto
         if (batchBlend_ == BlendMode::None && batchSprites_ >= kMinOpaqueRun) {
             FlushBatch();
             batchTexture_ = tex;
-            batchAsPoints_ = asPoint;
         }
         batchBlend_ = BlendMode::Blend;
     }
-    ++batchSprites_;
-    if (asPoint) {
-        batchPoints_.push_back({centreOnScreen, right, down, u0, v0, u1, v1, c});
-    } else if (!crossesEdge) {
+    batchSprites_ += weight;
+    if (!crossesEdge) {
         const int base = static_cast<int>(batchVerts_.size());
-        for (const ClipVertex& v : quad) batchVerts_.push_back({v.p, c, v.uv});
+        for (const ClipVertex& v : quad) batchVerts_.push_back({v.p, c, v.uv, repeat});
         // Triangles in strip order (top-left, top-right, bottom-left; then the rest),
-        // the order SDL's own copies use, which llvmpipe rasterises a little faster.
+        // which llvmpipe rasterises a little faster.
         for (int k : {3, 2, 0, 0, 2, 1}) batchIdx_.push_back(base + k);
     } else {
         const int base = static_cast<int>(batchVerts_.size());
-        for (int k = 0; k < n; ++k) batchVerts_.push_back({poly[k].p, c, poly[k].uv});
+        for (int k = 0; k < n; ++k) batchVerts_.push_back({poly[k].p, c, poly[k].uv, repeat});
         for (int k = 1; k + 1 < n; ++k)
             for (int j : {0, k, k + 1}) batchIdx_.push_back(base + j);
     }
@@ -728,6 +732,7 @@ void RenderSystemImpl::OnRender() {
     SpriteLibrary::Get().PrepareTextures();
     UpdateScreenSize();
     renderer_->SetClip(nullptr);
+    renderer_->SetLightMap(nullptr);
 
     // Under an opaque full-screen pass (a page of the interface) nothing drawn before it
     // can show: the clear, the world, the lighting and the passes below are left out.
@@ -750,12 +755,16 @@ void RenderSystemImpl::OnRender() {
         // Half a house is worse than a moment of dark.
         DrawLoadingCover(*renderer_, world_.time().unscaledTime);
     } else {
+        // The light map comes first: the layers under the lighting sample it as they are
+        // drawn (a pass sets it with Renderer::SetLightMap), so no multiply follows them.
+        RunPasses(RenderStage::LightMap);
         // A floor of opaque images drawn first replaces every pixel; clearing under it
         // would only cost the rasteriser a screen of writes.
         if (!cover && (!camera || !OpaqueSpritesCoverTheView(*camera)))
             renderer_->Clear(camera ? camera->backgroundColor : Color::black());
         // The frame goes to the driver whole: no flush in between (see docs/render.md).
         if (camera) DrawSprites(0, split, *camera);
+        renderer_->SetLightMap(nullptr);
         RunPasses(RenderStage::Lighting);
         if (camera) DrawSprites(split, items_.size(), *camera);
         RunPasses(RenderStage::WorldOverlay);

@@ -1,7 +1,8 @@
 #pragma once
 // The render facility: window (or offscreen output), the draw of world sprites by
 // sorting layer, and the passes other facilities add. Per frame:
-//   clear -> sprites of the layers under the lighting -> Lighting passes ->
+//   LightMap passes (the light map, which the next layers sample) -> clear ->
+//   sprites of the layers under the lighting (lit) -> Lighting passes ->
 //   sprites of the layers over the lighting -> World overlay passes (debug views) ->
 //   UI passes -> present (and screenshot). A pass that covers the output opaquely
 //   (SetPassCover) hides what comes before it, which is then not drawn.
@@ -17,7 +18,7 @@
 
 namespace engine {
 
-enum class RenderStage : uint32_t { Lighting, WorldOverlay, UI };
+enum class RenderStage : uint32_t { LightMap, Lighting, WorldOverlay, UI };
 
 class RenderSystem : public EngineSystem {
 public:

@@ -1,7 +1,7 @@
 #pragma once
 // The drawing interface every visual facility uses (sprites, lighting, user
 // interface, debug views). Screen space: pixels of the output, origin top-left,
-// y down. Implemented on SDL's OpenGL renderer; no SDL type appears here.
+// y down. Implemented on OpenGL 3.3 core / GL ES 3.0; no SDL or GL type appears here.
 
 #include <atomic>
 #include <cstdint>
@@ -46,22 +46,13 @@ private:
 };
 
 // A vertex for DrawGeometry: screen position, colour (0..1), texture coordinate (0..1).
+// With a `repeat` of non-zero width, uv counts repeats of that part of the texture
+// (x, y, w, h in 0..1) instead: a tiled floor is one quad, not one per repeat.
 struct Vertex {
     Vector2 position;
     Color color;
     Vector2 uv;
-};
-
-// One rectangular sprite for DrawSprites, in target pixels: its centre and the
-// vectors from the centre to the middle of the image's right edge and of its bottom
-// edge (perpendicular; mirrored images simply point the other way), with the texture
-// coordinates of the image's top-left and bottom-right corners.
-struct SpriteInstance {
-    Vector2 center;
-    Vector2 right;
-    Vector2 down;
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-    Color color = Color::white();
+    RectF repeat{};
 };
 
 class TextureAtlas;
@@ -97,31 +88,29 @@ public:
     // Triangles; `texture` may be null for flat colours (the vertex colours).
     virtual void DrawGeometry(const Texture* texture, const Vertex* vertices, int vertexCount,
                               const int* indices, int indexCount, BlendMode blend = BlendMode::Blend) = 0;
-    // Rectangles, in order. The default draws two triangles each; a backend may draw
-    // each as one point sprite, which a software rasteriser sets up at half the cost.
-    // Only None and Blend are supported there; other modes take the default.
-    virtual void DrawSprites(const Texture& texture, const SpriteInstance* sprites, int count,
-                             BlendMode blend = BlendMode::Blend);
-    // The largest sprite (side of the square around it, in pixels) DrawSprites draws as
-    // a point, whole even where its centre is outside the target; 0 when it never does.
-    // Callers keep larger sprites as triangles.
-    virtual float maxPointSpriteSize() { return 0; }
     virtual void DrawLine(Vector2 a, Vector2 b, Color color) = 0;
     virtual void SetClip(const RectI* clip) = 0;  // null clears
+    // While set, what is drawn into the output (clears too) is lit: its colour is
+    // multiplied by `lightMap` (a target, stretched over the output) at its pixel.
+    // Draws into targets are never lit. Null draws unlit again.
+    virtual void SetLightMap(const Texture* lightMap) { (void)lightMap; }
 
     // Reads the current target back as RGBA bytes, row-major from the top.
     virtual bool ReadPixels(std::vector<uint8_t>& rgba) = 0;
-    // Name of the backend in use ("opengl", "opengles2", "software").
+    // Name of the backend in use ("opengl3" for 3.3 core, "opengles3").
     virtual std::string backendName() const = 0;
     // Waits until every queued draw has reached the pixels (benchmarks time honestly).
     virtual void Finish() {}
+    // GL draw calls sent since the renderer was made (clears not counted); the
+    // difference across a frame is the frame's count.
+    virtual uint64_t drawCallCount() const { return 0; }
 
 private:
     std::unique_ptr<TextureAtlas> atlas_;
 };
 
 // A renderer of its own hidden w x h output without any display (SDL's offscreen
-// driver with its OpenGL renderer): for tests, benchmarks and tools. Null (logged)
+// driver, GL through EGL): for tests, benchmarks and tools. Null (logged)
 // when it cannot be made. Independent of any World.
 std::unique_ptr<Renderer> CreateOffscreenRenderer(int w, int h);
 
