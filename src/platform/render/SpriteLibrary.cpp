@@ -9,6 +9,7 @@
 #include "platform/core/Assets.h"
 #include "platform/core/Log.h"
 #include "platform/core/Os.h"
+#include "platform/core/Threads.h"
 #include "platform/files/Files.h"
 #include "platform/render/ImageFile.h"
 
@@ -201,7 +202,8 @@ std::shared_ptr<Texture> SpriteLibrary::CheckerLocked() {
 
 void SpriteLibrary::LoadTextureLocked(Atlas& atlas) {
     if (!renderer_ || atlas.texture || atlas.failed) return;
-    if (loading_ == Loading::Background || atlas.decode) {
+    // Without threads (a browser build without them) the art is read at once.
+    if ((loading_ == Loading::Background && threads::Available()) || atlas.decode) {
         StartDecodeLocked(atlas);
         return;
     }

@@ -15,6 +15,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/core/Threads.h"
 #include "platform/core/World.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputSystem.h"
@@ -423,6 +424,14 @@ TEST_F(RenderTest, ASpriteWhoseAtlasIsStillOnItsWayShowsTheLoadingCoverUntilItIs
     Render();
     EXPECT_NE(Pixel(kWidth / 2, kHeight / 2), dark);
     EXPECT_NE(Pixel(kWidth / 2, kHeight / 2), ToRgb(kBackground)) << "the backdrop is drawn";
+
+    // Without threads (a browser build without them) the art is read at once instead.
+    library.Reload();
+    threads::SetAvailableForTesting(false);
+    const std::shared_ptr<Sprite> again = library.Find("go_backdrop");
+    threads::SetAvailableForTesting(true);
+    EXPECT_FALSE(again->loading);
+    EXPECT_TRUE(again->texture);
 }
 
 TEST_F(RenderTest, ASceneWithAMissingSpriteLoadsShowsAPlaceholderAndLogsOneLine) {
