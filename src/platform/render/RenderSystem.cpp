@@ -9,6 +9,7 @@
 #include "platform/core/EngineConfig.h"
 #include "platform/core/Flags.h"
 #include "platform/core/Log.h"
+#include "platform/core/Threads.h"
 #include "platform/core/Transform.h"
 #include "platform/core/World.h"
 #include "platform/files/Files.h"
@@ -243,8 +244,10 @@ bool RenderSystemImpl::OpenWindow(const EngineConfig& config) {
     }
     SDL_SetWindowMinimumSize(window_, 320, 180);
     renderer_ = detail::GlRenderer::Create(window_, config.vsync);
-    // A window reads the art in the background, so no frame stops for a large atlas.
-    if (renderer_) SpriteLibrary::Get().SetLoading(SpriteLibrary::Loading::Background);
+    // A window reads the art in the background, so no frame stops for a large atlas; a
+    // build without threads (the browser's) reads it at once.
+    if (renderer_ && threads::Available())
+        SpriteLibrary::Get().SetLoading(SpriteLibrary::Loading::Background);
     return renderer_ != nullptr;
 }
 
