@@ -537,6 +537,29 @@ bool RenderSystemImpl::OpaqueSpritesCoverTheView(const Camera& camera) const {
     return std::all_of(covered.begin(), covered.end(), [](uint8_t c) { return c != 0; });
 }
 
+// The object's units to screen pixels: its origin and unit axes on screen (flips mirror
+// the area about the pivot).
+struct ScreenAxes {
+    Vector2 o, ex, ey;
+    Vector2 At(float x, float y) const { return o + ex * x + ey * y; }
+};
+
+ScreenAxes ScreenAxesOf(const SpriteRenderer& sr, const Camera& camera, float sw, float sh) {
+    const Transform& t = sr.transform();
+    const Vector3 centre = camera.transform().position();
+    const float ppu = 1.0f / camera.UnitsPerPixel();
+    auto screen = [&](Vector3 w) {
+        return Vector2{sw * 0.5f + (w.x - centre.x) * ppu, sh * 0.5f - (w.y - centre.y) * ppu};
+    };
+    ScreenAxes a;
+    a.o = screen(t.TransformPoint({0, 0, 0}));
+    a.ex = screen(t.TransformPoint({1, 0, 0})) - a.o;
+    a.ey = screen(t.TransformPoint({0, 1, 0})) - a.o;
+    if (sr.flipX) a.ex = a.ex * -1.0f;
+    if (sr.flipY) a.ey = a.ey * -1.0f;
+    return a;
+}
+
 // The screen corners of every repeat of a tiled sprite's image over its area (as
 // VisibleScreenCorners gives them for one image), each cut to the area, with its
 // texture coordinates; `emit` gets the corners and u0, v0, u1, v1 (v1 at the bottom).
@@ -549,18 +572,8 @@ void ForEachTile(const SpriteRenderer& sr, const Camera& camera, float sw, float
     if (vis.w <= 0 || vis.h <= 0 || s.rect.w <= 0 || s.rect.h <= 0) return;
     const Vector2 area = sr.size, tile = sr.TileSize();
     if (tile.x <= 0 || tile.y <= 0) return;
-    // The object's units to screen pixels (flips mirror the area about the pivot).
-    const Transform& t = sr.transform();
-    const Vector3 centre = camera.transform().position();
-    const float ppu = 1.0f / camera.UnitsPerPixel();
-    auto screen = [&](Vector3 w) {
-        return Vector2{sw * 0.5f + (w.x - centre.x) * ppu, sh * 0.5f - (w.y - centre.y) * ppu};
-    };
-    const Vector2 o = screen(t.TransformPoint({0, 0, 0}));
-    Vector2 ex = screen(t.TransformPoint({1, 0, 0})) - o, ey = screen(t.TransformPoint({0, 1, 0})) - o;
-    if (sr.flipX) ex = ex * -1.0f;
-    if (sr.flipY) ey = ey * -1.0f;
-    auto at = [&](float x, float y) { return o + ex * x + ey * y; };
+    const ScreenAxes axes = ScreenAxesOf(sr, camera, sw, sh);
+    auto at = [&](float x, float y) { return axes.At(x, y); };
 
     const float ax0 = -s.pivot.x * area.x, ax1 = ax0 + area.x;
     const float ay0 = -s.pivot.y * area.y, ay1 = ay0 + area.y;
@@ -607,17 +620,8 @@ bool WholeAreaQuad(const SpriteRenderer& sr, const Camera& camera, float sw, flo
         return false;
     const Vector2 area = sr.size, tile = sr.TileSize();
     if (tile.x <= 0 || tile.y <= 0 || area.x <= 0 || area.y <= 0) return false;
-    const Transform& t = sr.transform();
-    const Vector3 centre = camera.transform().position();
-    const float ppu = 1.0f / camera.UnitsPerPixel();
-    auto screen = [&](Vector3 w) {
-        return Vector2{sw * 0.5f + (w.x - centre.x) * ppu, sh * 0.5f - (w.y - centre.y) * ppu};
-    };
-    const Vector2 o = screen(t.TransformPoint({0, 0, 0}));
-    Vector2 ex = screen(t.TransformPoint({1, 0, 0})) - o, ey = screen(t.TransformPoint({0, 1, 0})) - o;
-    if (sr.flipX) ex = ex * -1.0f;
-    if (sr.flipY) ey = ey * -1.0f;
-    auto at = [&](float x, float y) { return o + ex * x + ey * y; };
+    const ScreenAxes axes = ScreenAxesOf(sr, camera, sw, sh);
+    auto at = [&](float x, float y) { return axes.At(x, y); };
     const float ax0 = -s.pivot.x * area.x, ax1 = ax0 + area.x;
     const float ay0 = -s.pivot.y * area.y, ay1 = ay0 + area.y;
     p[0] = at(ax0, ay0), p[1] = at(ax1, ay0), p[2] = at(ax1, ay1), p[3] = at(ax0, ay1);
